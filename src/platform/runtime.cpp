@@ -1,0 +1,145 @@
+#include "runtime.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+struct State {
+    Runtime::MessageSink sink;
+    Runtime::Terminator terminator;
+    bool ended = false;
+    bool terminated = false;
+    int endStatus = 0;
+    int handlerDepth = 0;
+    int passDepth = 0; // handlers may nest only inside doEvents()
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+void defaultSink(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+[[noreturn]] void defaultTerminator(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void terminate(int status)
+{
+    State &s = state();
+    s.ended = true;
+    if (s.terminated)
+        return;
+    s.terminated = true;
+    s.endStatus = status;
+    if (s.terminator)
+        s.terminator(status);
+    else
+        defaultTerminator(status);
+}
+
+void failWith(const RuntimeError &error)
+{
+    // Mark the end first: the message box runs a nested event loop, and no
+    // tick or key of the program may run while it is up.
+    state().ended = true;
+    showErrorMessage(error);
+    terminate(1);
+}
+
+} // namespace
+
+void Runtime::setMessageSink(MessageSink sink)
+{
+    state().sink = std::move(sink);
+}
+
+void Runtime::setTerminator(Terminator terminator)
+{
+    state().terminator = std::move(terminator);
+}
+
+bool Runtime::hasEnded()
+{
+    return state().ended;
+}
+
+void Runtime::resetForTesting()
+{
+    State &s = state();
+    s.ended = false;
+    s.terminated = false;
+    s.endStatus = 0;
+    s.handlerDepth = 0;
+    s.passDepth = 0;
+}
+
+bool Runtime::handlerRunning()
+{
+    return state().handlerDepth > 0;
+}
+
+void runHandler(const std::function<void()> &handler)
+{
+    State &s = state();
+    if (s.ended)
+        return;
+    if (s.handlerDepth > s.passDepth)
+        return; // another handler is running and has not yielded
+    ++s.handlerDepth;
+    try {
+        handler();
+    } catch (const RuntimeError &error) {
+        failWith(error);
+    } catch (const EndOfProgram &e) {
+        terminate(e.status);
+    }
+    --s.handlerDepth;
+}
+
+QString errorMessage(const RuntimeError &error)
+{
+    return QStringLiteral("Run-time error '%1':\n\n%2").arg(error.number()).arg(error.text());
+}
+
+void showErrorMessage(const RuntimeError &error)
+{
+    const QString title = QStringLiteral("marlenby");
+    const QString text = errorMessage(error);
+    if (state().sink)
+        state().sink(title, text);
+    else
+        defaultSink(title, text);
+}
+
+void end(int status)
+{
+    state().ended = true;
+    throw EndOfProgram{status};
+}
+
+void doEvents()
+{
+    State &s = state();
+    ++s.passDepth;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    --s.passDepth;
+    if (s.ended)
+        throw EndOfProgram{s.endStatus};
+}
+
+} // namespace platform

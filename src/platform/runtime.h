@@ -1,0 +1,62 @@
+#pragma once
+
+#include "errors.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+
+// Thrown by end() to unwind the running event handler; the event guard turns
+// it into the end of the process. Never caught anywhere else.
+struct EndOfProgram {
+    int status = 0;
+};
+
+// The run time every event handler runs under: one handler at a time, errors
+// that nothing traps shown and fatal, and the End statement.
+class Runtime {
+public:
+    using MessageSink = std::function<void(const QString &title, const QString &text)>;
+    using Terminator = std::function<void(int status)>;
+
+    // Replace how a run-time error message is shown (default: a modal
+    // critical message box) and how the process ends (default: at once,
+    // with the given status). Tests install recorders here.
+    static void setMessageSink(MessageSink sink);
+    static void setTerminator(Terminator terminator);
+
+    // True once the program has ended (or is showing its fatal message):
+    // no further handler runs.
+    [[nodiscard]] static bool hasEnded();
+    // Forget an earlier end; for tests only.
+    static void resetForTesting();
+
+    // True while an event handler runs.
+    [[nodiscard]] static bool handlerRunning();
+};
+
+// Runs one event handler (a load, click, key or tick). An error it does not
+// trap shows "Run-time error 'N':" and its text in a message box titled
+// "marlenby", then ends the process with status 1. A handler that arrives
+// while another runs is dropped, unless the running one is inside
+// doEvents(); nothing runs after the program has ended.
+void runHandler(const std::function<void()> &handler);
+
+// Shows the message of a run-time error, without ending anything.
+void showErrorMessage(const RuntimeError &error);
+
+// The message text of a run-time error: "Run-time error 'N':", a blank line,
+// then the standard text.
+[[nodiscard]] QString errorMessage(const RuntimeError &error);
+
+// The End statement: the process stops at once and no further handler runs.
+[[noreturn]] void end(int status = 0);
+
+// One pass of the message loop: lets pending window events (paints, keys,
+// clicks, timer ticks) run before the caller goes on. If one of them ended
+// the program, the caller is unwound too.
+void doEvents();
+
+} // namespace platform

@@ -1,0 +1,61 @@
+#include "support/runtime_spy.h"
+
+#include "platform/testing.h"
+#include "platform/runtime.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+namespace {
+
+struct Records {
+    QStringList messages;
+    QStringList titles;
+    std::optional<int> status;
+};
+
+Records &records()
+{
+    static Records r;
+    return r;
+}
+
+class ResetBetweenTests : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { RuntimeSpy::clear(); }
+    void OnTestEnd(const ::testing::TestInfo &) override { platform::resetProcessStateForTesting(); }
+};
+
+} // namespace
+
+void RuntimeSpy::install()
+{
+    platform::Runtime::setMessageSink([](const QString &title, const QString &text) {
+        records().titles << title;
+        records().messages << text;
+    });
+    platform::Runtime::setTerminator([](int status) { records().status = status; });
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBetweenTests);
+}
+
+void RuntimeSpy::clear()
+{
+    platform::resetProcessStateForTesting();
+    records() = {};
+}
+
+QStringList RuntimeSpy::messages()
+{
+    return records().messages;
+}
+
+QStringList RuntimeSpy::titles()
+{
+    return records().titles;
+}
+
+std::optional<int> RuntimeSpy::endStatus()
+{
+    return records().status;
+}
+
+} // namespace testing_support
