@@ -1,7 +1,20 @@
+#include "platform/runtime.h"
+#include "platform/window.h"
+#include "slideshow/windows.h"
+
 #include <QApplication>
 
+// Start-up: the launcher opens first; from then on everything happens in the
+// windows' event handlers. The program takes no command line.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral(MARLENBY_PRODUCT));
+    QApplication::setOrganizationName(QStringLiteral(MARLENBY_COMPANY));
+    QApplication::setApplicationVersion(QStringLiteral(MARLENBY_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false); // the program ends itself
+
+    slideshow::defineWindows();
+    platform::runHandler([] { platform::Forms::show(QStringLiteral("Form1")); });
+    return QApplication::exec();
 }

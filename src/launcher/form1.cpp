@@ -1,1 +1,107 @@
 #include "form1.h"
+
+#include "platform/appearance.h"
+#include "platform/runtime.h"
+#include "platform/screen.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace launcher {
+namespace {
+
+const QString kSlideshowWindow = QStringLiteral("frmMain");
+const QString kHelpWindow = QStringLiteral("Qhelp");
+
+QLabel *makeLabel(const QString &text, const QFont &font, quint32 textColor, quint32 backColor,
+                  QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFocusPolicy(Qt::NoFocus);
+    platform::setColors(label, platform::colorFromCode(backColor),
+                        platform::colorFromCode(textColor));
+    return label;
+}
+
+} // namespace
+
+Form1::Form1() : platform::Window(QString::fromLatin1(kName))
+{
+    setWindowTitle(QString::fromLatin1(kCaption));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/marlenby.ico")));
+    setFrame(Frame::FixedToolWindow);
+    setClientSizeTwips(14310, 7995);
+    setCentredOnFirstShow(true);
+    setBackColor(platform::colorFromCode(0x00FFFFC0));
+    setBackgroundPicture(QPixmap(QStringLiteral(":/assets/launcher-photo.jpg")));
+
+    Command1 = new platform::CommandButton(QStringLiteral("Start"), this);
+    platform::placeTwips(Command1, 9240, 6240, 1455, 375);
+    Command3 = new platform::CommandButton(QStringLiteral("Open Help"), this);
+    platform::placeTwips(Command3, 9240, 7440, 1455, 375);
+
+    Text1 = new QLineEdit(QStringLiteral("0"), this);
+    Text1->setFont(platform::defaultFont());
+    Text1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Text1->setFrame(true);
+    platform::setColors(Text1, platform::colorFromCode(platform::kWindowBackground),
+                        platform::colorFromCode(platform::kWindowText));
+    // Reaches 90 twips below the client area, as designed.
+    platform::placeTwips(Text1, 5280, 7680, 495, 405);
+
+    Label1 = makeLabel(QStringLiteral("Enter exact time desired in seconds or press start"),
+                       platform::classicFont(QStringLiteral("Times New Roman"), 12, true),
+                       platform::kHighlightText, platform::kMenuText, this);
+    platform::placeTwips(Label1, 120, 7680, 5055, 255);
+    Label2 = makeLabel(QStringLiteral("ESC Closes Program"),
+                       platform::classicFont(QStringLiteral("Times New Roman"), 9.75, true),
+                       platform::kHighlightText, platform::kWindowText, this);
+    platform::placeTwips(Label2, 12480, 7680, 1935, 255);
+
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+
+    // Focus order: Start, Open Help, the delay box; the focus starts on Start.
+    setTabOrder(Command1, Command3);
+    setTabOrder(Command3, Text1);
+    Command1->setFocus();
+
+    Command1->onClick([this] { startClicked(); });
+    Command3->onClick([this] { openHelpClicked(); });
+}
+
+void Form1::load()
+{
+    // The width rule: the screen's width less 1000 twips, in single
+    // precision, as the outer width; the height stays as designed.
+    const float width = platform::screenWidthTwips() - 1000.0f;
+    setOuterWidthTwips(width);
+}
+
+void Form1::startClicked()
+{
+    platform::Forms::hide(name());
+    try {
+        platform::Forms::show(kSlideshowWindow);
+    } catch (const platform::RuntimeError &error) {
+        // A delay text the show cannot take: say why, then give the
+        // launcher back with the text selected, so the user can correct it.
+        platform::showErrorMessage(error);
+        platform::Forms::unload(kSlideshowWindow);
+        platform::Forms::show(name());
+        Text1->setFocus();
+        Text1->selectAll();
+    }
+}
+
+void Form1::openHelpClicked()
+{
+    platform::Forms::show(kHelpWindow);
+}
+
+} // namespace launcher

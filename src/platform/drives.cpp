@@ -1,1 +1,296 @@
 #include "drives.h"
+
+#include "errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+[[nodiscard]] bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
+
+// "a" + "b" with one "/" between (the host root "/" already ends in one).
+[[nodiscard]] QString joinHost(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+// True when something (a dangling link included) exists at the host path.
+[[nodiscard]] bool hostEntryExists(const QString &hostPath)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return ::lstat(QFile::encodeName(hostPath).constData(), &st) == 0;
+#else
+    const QFileInfo info(hostPath);
+    return info.exists() || info.isSymLink();
+#endif
+}
+
+// The name of the first visible entry of the folder equal to the component
+// when case is ignored (first in listing order: ties go to the lower exact
+// name), or an empty string.
+[[nodiscard]] QString findIgnoringCase(const QString &hostFolder, const QString &component)
+{
+    const QStringList names =
+        QDir(hostFolder)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::NoSort);
+    QString best;
+    for (const QString &name : names) {
+        if (name.startsWith(QLatin1Char('.')) || !isRepresentableName(name))
+            continue;
+        if (name.compare(component, Qt::CaseInsensitive) != 0)
+            continue;
+        if (best.isEmpty() || name < best)
+            best = name;
+    }
+    return best;
+}
+
+[[nodiscard]] QString defaultDriveRoot(QChar upper)
+{
+#ifdef Q_OS_WIN
+    const QString root = QString(upper) + QStringLiteral(":/");
+    if (QFileInfo(root).isDir())
+        return root;
+    return {};
+#else
+    if (upper == QLatin1Char('C')) {
+        QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+        if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
+            dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+        return QDir::cleanPath(dataHome + QStringLiteral("/marlenby/drive_c"));
+    }
+    if (upper == QLatin1Char('Z'))
+        return QStringLiteral("/");
+    return {};
+#endif
+}
+
+// A Windows path taken apart: its drive letter (upper case) and its
+// components, "." and ".." resolved, joined by "/".
+struct ParsedPath {
+    QChar letter;
+    QString relative;
+};
+
+[[nodiscard]] ParsedPath parseWindowsPath(const QString &windowsPath)
+{
+    if (windowsPath.size() < 2 || windowsPath.at(1) != QLatin1Char(':'))
+        raise(err::BadFileNameOrNumber);
+    const QChar letter = windowsPath.at(0).toUpper();
+    if (letter < QLatin1Char('A') || letter > QLatin1Char('Z'))
+        raise(err::BadFileNameOrNumber);
+
+    ParsedPath parsed{letter, {}};
+    parsed.relative.reserve(windowsPath.size());
+    const qsizetype size = windowsPath.size();
+    qsizetype start = 2;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && !isSeparator(windowsPath.at(end))) {
+            if (windowsPath.at(end).unicode() < 0x20)
+                raise(err::BadFileNameOrNumber);
+            ++end;
+        }
+        const QStringView component = QStringView(windowsPath).mid(start, end - start);
+        if (component == u"..") {
+            parsed.relative.truncate(
+                std::max<qsizetype>(parsed.relative.lastIndexOf(QLatin1Char('/')), 0));
+        } else if (!component.isEmpty() && component != u".") {
+            if (!parsed.relative.isEmpty())
+                parsed.relative.append(QLatin1Char('/'));
+            parsed.relative.append(component);
+        }
+        start = end + 1;
+    }
+    return parsed;
+}
+
+// The names of the host folders listed last, as rememberListedNames() was
+// told them.
+class ListedNames {
+public:
+    void remember(const QString &hostFolder, QSet<QString> names)
+    {
+        const std::lock_guard lock(m_mutex);
+        Folder &slot = m_folders[m_next];
+        m_next = (m_next + 1) % m_folders.size();
+        slot.hostFolder = hostFolder;
+        slot.names = std::move(names);
+    }
+
+    void forget()
+    {
+        const std::lock_guard lock(m_mutex);
+        for (Folder &folder : m_folders)
+            folder = Folder{};
+    }
+
+    [[nodiscard]] bool contains(QStringView hostFolder, QStringView name) const
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const Folder &folder : m_folders) {
+            if (!folder.hostFolder.isNull() && folder.hostFolder == hostFolder)
+                return folder.names.contains(QString::fromRawData(name.data(), name.size()));
+        }
+        return false;
+    }
+
+private:
+    struct Folder {
+        QString hostFolder;
+        QSet<QString> names;
+    };
+    mutable std::mutex m_mutex;
+    std::array<Folder, 4> m_folders;
+    size_t m_next = 0;
+};
+
+[[nodiscard]] ListedNames &listedNames()
+{
+    static ListedNames names;
+    return names;
+}
+
+} // namespace
+
+std::optional<QString> driveRoot(QChar letter)
+{
+    const QChar upper = letter.toUpper();
+    if (upper < QLatin1Char('A') || upper > QLatin1Char('Z'))
+        return std::nullopt;
+    const QByteArray variable = "MARLENBY_DRIVE_" + QByteArray(1, upper.toLatin1());
+    QString root = qEnvironmentVariable(variable.constData());
+    if (root.isEmpty())
+        root = defaultDriveRoot(upper);
+    else
+        root = QDir::cleanPath(root);
+    if (root.isEmpty())
+        return std::nullopt;
+    return root;
+}
+
+QList<QChar> mappedDrives()
+{
+    QList<QChar> letters;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        if (driveRoot(QLatin1Char(c)))
+            letters.append(QLatin1Char(c));
+    }
+    return letters;
+}
+
+QString toHostPath(const QString &windowsPath)
+{
+    const ParsedPath parsed = parseWindowsPath(windowsPath);
+    const std::optional<QString> root = driveRoot(parsed.letter);
+    if (!root)
+        raise(err::DeviceUnavailable);
+    if (parsed.relative.isEmpty())
+        return *root;
+
+    // The common case: the path exists exactly as written, often in a
+    // folder that was just listed.
+    const QString exact = joinHost(*root, parsed.relative);
+    const qsizetype slash = exact.lastIndexOf(QLatin1Char('/'));
+    const QStringView exactFolder = QStringView(exact).left(std::max<qsizetype>(slash, 1));
+    if (listedNames().contains(exactFolder, QStringView(exact).mid(slash + 1)) ||
+        hostEntryExists(exact))
+        return exact;
+
+    const QStringList components = parsed.relative.split(QLatin1Char('/'));
+    QString current = *root;
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        const QString &component = components.at(i);
+        const QString candidate = joinHost(current, component);
+        if (hostEntryExists(candidate)) {
+            current = candidate;
+            continue;
+        }
+        const QString match = findIgnoringCase(current, component);
+        if (match.isEmpty()) {
+            // Nothing further down can exist: the rest is kept as written.
+            const QStringList rest = components.mid(i);
+            return joinHost(current, rest.join(QLatin1Char('/')));
+        }
+        current = joinHost(current, match);
+    }
+    return current;
+}
+
+void rememberListedNames(const QString &hostFolder, QSet<QString> names)
+{
+    listedNames().remember(hostFolder, std::move(names));
+}
+
+void forgetListedNames()
+{
+    listedNames().forget();
+}
+
+bool isRepresentableName(const QString &hostName)
+{
+    for (const QChar c : hostName) {
+        if (c.unicode() < 0x20 || c == QLatin1Char('\\'))
+            return false;
+    }
+    return true;
+}
+
+QString toWindowsPath(const QString &hostPath)
+{
+    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(hostPath));
+    QChar bestLetter;
+    QString bestRoot;
+    for (const QChar letter : mappedDrives()) {
+        const QString root = QDir::cleanPath(QDir::current().absoluteFilePath(*driveRoot(letter)));
+        const bool inside =
+            path == root ||
+            path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+        if (inside && (bestRoot.isNull() || root.size() > bestRoot.size())) {
+            bestLetter = letter;
+            bestRoot = root;
+        }
+    }
+    if (bestRoot.isNull())
+        return hostPath;
+    QString rest = path.mid(bestRoot.size());
+    while (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QString(bestLetter) + QStringLiteral(":\\") + rest;
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    qsizetype skip = 0;
+    while (skip < name.size() && isSeparator(name.at(skip)))
+        ++skip;
+    const QString bare = name.mid(skip);
+    if (folder.isEmpty())
+        return bare;
+    if (isSeparator(folder.back()))
+        return folder + bare;
+    return folder + QLatin1Char('\\') + bare;
+}
+
+} // namespace platform

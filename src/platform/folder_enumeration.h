@@ -1,1 +1,71 @@
 #pragma once
+
+#include <QString>
+#include <vector>
+
+namespace platform {
+
+// File attribute bits, as the program tests them.
+namespace attr {
+inline constexpr int Normal = 0;
+inline constexpr int ReadOnly = 1;
+inline constexpr int Hidden = 2;
+inline constexpr int System = 4;
+inline constexpr int Directory = 16;
+inline constexpr int Archive = 32;
+} // namespace attr
+
+struct FolderEntry {
+    QString name;
+    int attributes = attr::Normal;
+
+    friend bool operator==(const FolderEntry &, const FolderEntry &) = default;
+};
+
+// How much a listing works out about each entry.
+enum class EntryDetail {
+    // Every attribute bit.
+    Full,
+    // Whether each entry is a folder (Directory) or a plain file (Archive),
+    // with no ReadOnly bit: no look at each file beyond reading the folder,
+    // for walking large trees.
+    KindOnly,
+};
+
+// Every visible entry of a folder, sorted by name ignoring case (names that
+// differ only in case in code-unit order). Left out: "." and "..", hidden
+// entries (names beginning with "."), names that cannot stand in a Windows
+// path, and entries that are neither a folder nor a plain file (devices,
+// pipes, sockets, dangling links). A folder, or a link to one, is Directory;
+// a plain file is Archive, plus ReadOnly when it cannot be written (no write
+// permission for its owner class; for root, none for anybody).
+// Raises 76 when the folder does not exist, 70 when it cannot be read, 75
+// for another failure, and what toHostPath raises.
+[[nodiscard]] std::vector<FolderEntry> listFolder(const QString &windowsFolder,
+                                                  EntryDetail detail = EntryDetail::Full);
+
+// Starts an enumeration and returns the bare name of its first entry, or ""
+// when nothing matches. The pattern is a folder ending in "\" (every entry),
+// or a folder and a last component that is either a name (that entry only)
+// or holds "*" and "?" wildcards (matched ignoring case; "*.*" matches every
+// name). Plain files always qualify; folders only when the mask holds
+// attr::Directory; hidden and system entries never. For a folder other than
+// a drive root, "." and ".." come first when folders qualify and they match
+// the pattern. Only one enumeration exists at a time: a new one replaces the
+// old. Raises 76 when the folder does not exist, and what listFolder raises.
+[[nodiscard]] QString dir(const QString &pattern, int attributeMask = attr::Normal);
+
+// The next name of the enumeration, or "" at its end (and at every call
+// after it). Raises 5 when no enumeration was started.
+[[nodiscard]] QString dirNext();
+
+// The attribute bits of a path: Directory for a folder (or a link to one),
+// Archive plus ReadOnly as listFolder gives them for a plain file, System for
+// anything else, plus Hidden when the name begins with ".". A drive root is
+// Directory. Raises 53 when nothing is there, and what toHostPath raises.
+[[nodiscard]] int getAttr(const QString &windowsPath);
+
+// Forgets the enumeration, as at start.
+void resetFolderEnumerationForTesting();
+
+} // namespace platform

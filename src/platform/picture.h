@@ -1,1 +1,34 @@
 #pragma once
+
+// Loading picture files for display: the format is found from the content,
+// camera pictures are turned upright, and no more pixels are decoded than
+// fit the area the picture is shown in.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QtGlobal>
+
+namespace platform {
+
+// The most memory one picture may take while it is decoded. A file whose
+// decode would need more is refused instead of exhausting memory.
+inline constexpr qint64 kDecodeMemoryLimit = qint64(512) * 1024 * 1024;
+
+struct Picture {
+    QImage image;      // decoded pixels, upright, never larger than the bound it was loaded with
+    QSize naturalSize; // the picture's own size in pixels, upright, read from its header
+    [[nodiscard]] bool isNull() const { return image.isNull(); }
+};
+
+// Loads the picture file at a host path (a native path, not a Windows one),
+// decoding at most what fits within `bound`, keeping proportions; a picture
+// that fits is decoded as it is, and a bound that is not positive both ways
+// bounds nothing. Reads JPEG, GIF (first frame), BMP, ICO, PNG, TIFF, WebP,
+// TGA and the other formats of Qt's installed plugins, told apart by content.
+// Raises 53 for a missing file, 75 for a folder or a file that cannot be
+// opened, and 481 for a file that is not a picture the loader reads, is
+// damaged, or would need more than kDecodeMemoryLimit bytes to decode.
+[[nodiscard]] Picture loadPictureFile(const QString &hostPath, QSize bound);
+
+} // namespace platform

@@ -1,1 +1,44 @@
 #include "show_cursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace platform {
+namespace {
+
+int g_count = 0;
+bool g_hidden = false;
+
+void apply()
+{
+    const bool hide = g_count < 0;
+    if (hide == g_hidden)
+        return;
+    g_hidden = hide;
+    if (hide)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+int showCursor(bool show)
+{
+    g_count += show ? 1 : -1;
+    apply();
+    return g_count;
+}
+
+int cursorDisplayCount()
+{
+    return g_count;
+}
+
+void resetShowCursorForTesting()
+{
+    g_count = 0;
+    apply();
+}
+
+} // namespace platform

@@ -1,1 +1,16 @@
 #pragma once
+
+namespace platform {
+
+// Raises (true) or lowers (false) the pointer's display count by one and
+// returns the new count. The pointer is drawn over the program's windows
+// while the count is 0 or more. The count starts at 0.
+int showCursor(bool show);
+
+// The current display count.
+[[nodiscard]] int cursorDisplayCount();
+
+// Puts the count back to 0 and the pointer on screen; for tests only.
+void resetShowCursorForTesting();
+
+} // namespace platform

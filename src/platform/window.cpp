@@ -1,1 +1,281 @@
 #include "window.h"
+
+#include "errors.h"
+#include "runtime.h"
+#include "screen.h"
+#include "timer.h"
+
+#include <QCloseEvent>
+#include <QHash>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <map>
+
+namespace platform {
+namespace {
+
+struct Registry {
+    QHash<QString, Forms::Factory> factories;
+    std::map<QString, Window *> loaded; // ordered: predictable iteration
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+Window::Window(const QString &name) : QWidget(nullptr), m_name(name)
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    applyFrameFlags();
+}
+
+Window::~Window()
+{
+    auto &loaded = registry().loaded;
+    const auto it = loaded.find(m_name);
+    if (it != loaded.end() && it->second == this)
+        loaded.erase(it);
+}
+
+void Window::setFrame(Frame frame)
+{
+    m_frame = frame;
+    applyFrameFlags();
+}
+
+void Window::applyFrameFlags()
+{
+    switch (m_frame) {
+    case Frame::Sizable:
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        break;
+    case Frame::FixedToolWindow:
+        setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+        break;
+    case Frame::None:
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        break;
+    }
+}
+
+void Window::setClientSizeTwips(double width, double height)
+{
+    const QSize size(twipsToPixels(width), twipsToPixels(height));
+    if (m_frame == Frame::FixedToolWindow)
+        setFixedSize(size);
+    else
+        resize(size);
+}
+
+void Window::setBackColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void Window::setBackgroundPicture(const QPixmap &picture)
+{
+    m_backgroundPicture = picture;
+    update();
+}
+
+int Window::frameWidthPixels() const
+{
+    if (m_frame == Frame::None)
+        return 0;
+    if (const QWindow *handle = windowHandle()) {
+        const QMargins margins = handle->frameMargins();
+        return margins.left() + margins.right();
+    }
+    return 0;
+}
+
+void Window::setOuterWidthTwips(double width)
+{
+    m_outerWidthPixels = twipsToPixels(width);
+    fitOuterWidth();
+}
+
+double Window::outerWidthTwips() const
+{
+    return pixelsToTwips(frameGeometry().width());
+}
+
+void Window::fitOuterWidth()
+{
+    if (m_outerWidthPixels < 0)
+        return;
+    const int client = std::max(1, m_outerWidthPixels - frameWidthPixels());
+    if (client == width())
+        return;
+    if (m_frame == Frame::FixedToolWindow)
+        setFixedWidth(client);
+    else
+        resize(client, height());
+}
+
+void Window::moveTwips(double left, double top)
+{
+    move(twipsToPixels(left), twipsToPixels(top));
+}
+
+void Window::setWidthTwips(double width)
+{
+    m_outerWidthPixels = twipsToPixels(width);
+    fitOuterWidth();
+}
+
+void Window::setHeightTwips(double height)
+{
+    const int margins =
+        m_frame == Frame::None || !windowHandle()
+            ? 0
+            : windowHandle()->frameMargins().top() + windowHandle()->frameMargins().bottom();
+    resize(width(), std::max(1, twipsToPixels(height) - margins));
+}
+
+void Window::showOnScreen()
+{
+    if (m_maximized && m_frame == Frame::None) {
+        setGeometry(screenGeometry());
+        showFullScreen();
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void Window::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    if (!m_centred)
+        return;
+    // The frame is known only once the window manager has framed the
+    // window: fit the outer width and centre again when it arrives.
+    const auto centre = [this] {
+        fitOuterWidth();
+        const QRect screen = screenGeometry();
+        const QSize outer = frameGeometry().size();
+        move(screen.x() + (screen.width() - outer.width()) / 2,
+             screen.y() + (screen.height() - outer.height()) / 2);
+    };
+    centre();
+    QPointer<Window> self(this);
+    for (const int delay : {50, 250}) {
+        QTimer::singleShot(delay, this, [self, centre, this] {
+            if (self && isVisible() && frameWidthPixels() > 0 &&
+                frameGeometry().width() != m_outerWidthPixels && m_outerWidthPixels >= 0)
+                centre();
+        });
+    }
+}
+
+void Window::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_backgroundPicture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_backgroundPicture);
+}
+
+void Window::closeEvent(QCloseEvent *event)
+{
+    // The close box unloads the window; nothing of the program handles it.
+    event->ignore();
+    const QString name = m_name;
+    runHandler([name] {
+        Forms::unload(name);
+        Forms::endIfNoWindowVisible();
+    });
+}
+
+void Forms::define(const QString &name, Factory factory)
+{
+    registry().factories.insert(name, std::move(factory));
+}
+
+bool Forms::isDefined(const QString &name)
+{
+    return registry().factories.contains(name);
+}
+
+Window &Forms::get(const QString &name)
+{
+    if (Window *window = find(name))
+        return *window;
+    const auto factory = registry().factories.value(name);
+    if (!factory)
+        platform::raise(err::InvalidProcedureCall);
+    Window *window = factory().release();
+    registry().loaded[name] = window;
+    window->load(); // an error here reaches the caller; the window stays loaded
+    return *window;
+}
+
+Window *Forms::find(const QString &name)
+{
+    const auto &loaded = registry().loaded;
+    const auto it = loaded.find(name);
+    return it == loaded.end() ? nullptr : it->second;
+}
+
+void Forms::show(const QString &name)
+{
+    get(name).showOnScreen();
+}
+
+void Forms::hide(const QString &name)
+{
+    if (Window *window = find(name))
+        window->hide();
+}
+
+void Forms::unload(const QString &name)
+{
+    auto &loaded = registry().loaded;
+    const auto it = loaded.find(name);
+    if (it == loaded.end())
+        return;
+    Window *window = it->second;
+    loaded.erase(it);
+    for (Timer *timer : window->findChildren<Timer *>())
+        timer->stop();
+    window->hide();
+    // The handler that unloads the window may still be running inside it.
+    window->deleteLater();
+}
+
+void Forms::endIfNoWindowVisible()
+{
+    for (const auto &[name, window] : registry().loaded) {
+        if (window->isVisible())
+            return;
+    }
+    end(0);
+}
+
+void Forms::unloadAllForTesting()
+{
+    auto loaded = std::move(registry().loaded);
+    registry().loaded.clear();
+    for (auto &[name, window] : loaded)
+        delete window;
+}
+
+} // namespace platform

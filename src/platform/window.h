@@ -1,1 +1,123 @@
 #pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// A top-level window of the program. Each window exists at most once, as a
+// single instance known by its name (see Forms). The constructor lays down
+// the design (controls and their settings); load() is the load event.
+class Window : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Frame {
+        Sizable,         // title bar with close, minimize and maximize boxes
+        FixedToolWindow, // small title bar, close box only, fixed size, no taskbar button
+        None,            // no frame and no title bar
+    };
+
+    explicit Window(const QString &name);
+    ~Window() override;
+
+    [[nodiscard]] const QString &name() const noexcept { return m_name; }
+
+    // Design settings.
+    void setFrame(Frame frame);
+    [[nodiscard]] Frame frame() const noexcept { return m_frame; }
+    void setClientSizeTwips(double width, double height);
+    void setCentredOnFirstShow(bool centred) { m_centred = centred; }
+    // A maximized window without a frame covers the whole screen, task bar
+    // included.
+    void setMaximized(bool maximized) { m_maximized = maximized; }
+    [[nodiscard]] bool isMaximizedByDesign() const noexcept { return m_maximized; }
+    void setBackColor(const QColor &color);
+    // Drawn once at its natural size at the top-left corner of the client
+    // area; the back colour shows where the client area reaches beyond it.
+    void setBackgroundPicture(const QPixmap &picture);
+
+    // The window's outer width (frame included) in twips.
+    void setOuterWidthTwips(double width);
+    [[nodiscard]] double outerWidthTwips() const;
+    // Left and top of the window (its frame) on the screen, and its outer
+    // size, in twips.
+    void moveTwips(double left, double top);
+    void setWidthTwips(double width);
+    void setHeightTwips(double height);
+
+protected:
+    friend class Forms;
+
+    // The load event; runs once each time the window is loaded, before it is
+    // first shown.
+    virtual void load() {}
+
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void applyFrameFlags();
+    void showOnScreen();
+    void fitOuterWidth();
+    [[nodiscard]] int frameWidthPixels() const;
+
+    QString m_name;
+    Frame m_frame = Frame::Sizable;
+    QPixmap m_backgroundPicture;
+    bool m_centred = false;
+    bool m_maximized = false;
+    bool m_shownBefore = false;
+    int m_outerWidthPixels = -1; // set by setOuterWidthTwips
+};
+
+// The program's windows by name: created and loaded on first use, shown,
+// hidden, unloaded. The process ends when the user closes the last visible
+// window.
+class Forms {
+public:
+    using Factory = std::function<std::unique_ptr<Window>()>;
+
+    // Says how to create the window of that name.
+    static void define(const QString &name, Factory factory);
+    [[nodiscard]] static bool isDefined(const QString &name);
+
+    // The loaded window of that name, loading it first (its load event runs
+    // inside this call) if it is not loaded.
+    static Window &get(const QString &name);
+    // The window of that name if it is loaded, else nullptr; loads nothing.
+    [[nodiscard]] static Window *find(const QString &name);
+    [[nodiscard]] static bool isLoaded(const QString &name) { return find(name) != nullptr; }
+
+    // Loads the window if needed, then makes it visible, or brings it to the
+    // front if it is visible already.
+    static void show(const QString &name);
+    // Makes the window invisible; it stays loaded with everything in it.
+    static void hide(const QString &name);
+    // Destroys the window, its controls and its timers; the next use creates
+    // a fresh instance. Nothing happens if it is not loaded.
+    static void unload(const QString &name);
+
+    // Ends the program when no window of it is visible any more (after the
+    // user closed or hid one).
+    static void endIfNoWindowVisible();
+
+    // Destroys every window at once; for tests only.
+    static void unloadAllForTesting();
+};
+
+// The window of class W (which names itself in W::kName), loaded on first
+// use.
+template <class W> W &form()
+{
+    if (!Forms::isDefined(QString::fromLatin1(W::kName)))
+        Forms::define(QString::fromLatin1(W::kName), [] { return std::make_unique<W>(); });
+    return static_cast<W &>(Forms::get(QString::fromLatin1(W::kName)));
+}
+
+} // namespace platform

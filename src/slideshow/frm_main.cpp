@@ -1,1 +1,273 @@
 #include "frm_main.h"
+
+#include "collection/module1.h"
+#include "collection/mychoice.h"
+#include "fit_and_centre.h"
+#include "launcher/form1.h"
+#include "platform/appearance.h"
+#include "platform/errors.h"
+#include "platform/load_picture.h"
+#include "platform/number_conversion.h"
+#include "platform/runtime.h"
+#include "platform/screen.h"
+#include "platform/show_cursor.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSet>
+
+namespace slideshow {
+namespace {
+
+// The tip of the tick in the 32 x 32 pointer image.
+constexpr int kPointerHotSpotX = 28;
+constexpr int kPointerHotSpotY = 3;
+
+// The pointer over the show: a black tick whose tip is the hot spot.
+QCursor tickPointer()
+{
+    const QPixmap pixmap(QStringLiteral(":/assets/pointer-32.png"));
+    if (pixmap.isNull())
+        return QCursor(Qt::ArrowCursor);
+    return QCursor(pixmap, kPointerHotSpotX, kPointerHotSpotY);
+}
+
+} // namespace
+
+int virtualKeyCode(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return vk::Enter;
+    case Qt::Key_Escape:
+        return vk::Escape;
+    case Qt::Key_Space:
+        return vk::Space;
+    case Qt::Key_Up:
+        return vk::Up;
+    case Qt::Key_Down:
+        return vk::Down;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Right:
+        return 39;
+    default:
+        if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+            return qtKey; // the letters share their codes
+        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+            return qtKey;
+        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+            return 112 + (qtKey - Qt::Key_F1);
+        return 0;
+    }
+}
+
+void showCursorLoop()
+{
+    while (platform::showCursor(true) <= 5) {
+    }
+}
+
+FrmMain::FrmMain() : platform::Window(QString::fromLatin1(kName))
+{
+    setWindowTitle(QStringLiteral("Slideshow Program"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/marlenby.ico")));
+    setFrame(Frame::None);
+    setMaximized(true);
+    setClientSizeTwips(9615, 6465);
+    setBackColor(platform::colorFromCode(platform::kMenuText));
+    setCursor(tickPointer());
+    setFocusPolicy(Qt::StrongFocus);
+
+    imgPictures = new platform::ImageControl(this);
+    imgPictures->moveTwips(720, 840);
+    imgPictures->setWidthTwips(7815);
+    imgPictures->setHeightTwips(4455);
+    imgPictures->setFocusPolicy(Qt::NoFocus);
+    imgPictures->onClick([this] { clickedToEnd(); });
+
+    Timer1 = new platform::Timer(this);
+    Timer1->setInterval(800);
+    Timer1->onTick([this] { slideTick(); });
+    skipTimer = new platform::Timer(this);
+    skipTimer->setEnabled(false);
+    skipTimer->setInterval(1000);
+    skipTimer->onTick([this] { skipTimerTick(); });
+}
+
+// The opening: takes the delay from the launcher and, for a timed show,
+// hides the pointer and lays the window over the screen.
+void FrmMain::load()
+{
+    const QString delayText = platform::form<launcher::Form1>().Text1->text();
+    const platform::Int16 defaultDelay = platform::toInt16(QStringLiteral("8000"));
+    const platform::Int16 seconds = platform::toInt16(delayText);
+    Timer1->setInterval(defaultDelay);
+    if (delayText == QStringLiteral("0"))
+        return; // untimed show: the default delay, nothing else changes
+    Timer1->setInterval(platform::mul16(seconds, 1000)); // a negative delay raises 380
+
+    int count = platform::showCursor(false);
+    while (count >= -5)
+        count = platform::showCursor(false);
+
+    imgPictures->hide();
+    moveTwips(0, 0);
+    setWidthTwips(platform::screenWidthTwips());
+    setHeightTwips(platform::screenHeightTwips());
+    imgPictures->setPicture(platform::loadPicture(files.list(picIndex)));
+    fitAndCentre();
+    picIndex = 0;
+}
+
+void FrmMain::fitAndCentre()
+{
+    const ImageArea area =
+        slideshow::fitAndCentre(platform::screenWidthTwips(), platform::screenHeightTwips(),
+                                imgPictures->widthTwips(), imgPictures->heightTwips());
+    if (area.stretch) {
+        imgPictures->setStretch(true);
+        imgPictures->setHeightTwips(area.height);
+        imgPictures->setWidthTwips(area.width);
+    }
+    imgPictures->moveTwips(area.left, area.top);
+    imgPictures->show();
+}
+
+void FrmMain::slideTick()
+{
+    if (picIndex >= files.listCount()) {
+        // The list is used up: scan the tree again from the folder the
+        // chooser has open (its first use loads it), appending, and start
+        // over.
+        auto &chooser = platform::form<collection::Mychoice>();
+        if (platform::Forms::find(name()) != this)
+            return; // unloaded by a key handled while the chooser loaded
+        QString root = chooser.Dir1->list(chooser.Dir1->listIndex());
+        Module1::ScanPictureFolders(root, files);
+        picIndex = 0;
+    }
+    showNextPicture();
+}
+
+void FrmMain::showNextPicture()
+{
+    imgPictures->setStretch(false);
+    imgPictures->hide();
+    // A picture that cannot be loaded is skipped: the same tick goes on with
+    // the next entries until one loads or the list ends. A path that failed
+    // once in this tick is not tried again (the list repeats the tree).
+    QSet<QString> failed;
+    for (;;) {
+        const QString path = files.list(picIndex);
+        if (!failed.contains(path)) {
+            try {
+                imgPictures->setPicture(platform::loadPicture(path));
+                break;
+            } catch (const platform::RuntimeError &) {
+                failed.insert(path);
+            }
+        }
+        ++picIndex;
+        if (picIndex >= files.listCount())
+            return; // nothing loadable left: the screen stays black
+    }
+    try {
+        fitAndCentre();
+        ++picIndex;
+    } catch (const platform::RuntimeError &) {
+        fillScreenAfterError();
+    }
+}
+
+// After an error while fitting: the picture fills the screen.
+void FrmMain::fillScreenAfterError()
+{
+    imgPictures->setHeightTwips(platform::screenHeightTwips());
+    imgPictures->setWidthTwips(platform::screenWidthTwips());
+    imgPictures->moveTwips(0, 0);
+    imgPictures->show();
+    ++picIndex;
+    if (picIndex == files.listCount() - 1)
+        picIndex = 0;
+}
+
+void FrmMain::skipTimerTick()
+{
+    if (skipTicks == 0) {
+        Timer1->setEnabled(false);
+        skipTicks = platform::add16(skipTicks, 1);
+    } else if (skipTicks == 1) {
+        Timer1->setEnabled(true);
+        skipTicks = 0;
+        skipTimer->setEnabled(false);
+        paused = platform::False16; // the show runs again: Space may pause it again
+    }
+}
+
+void FrmMain::restartSlideTimer()
+{
+    skipTimer->setEnabled(true);
+    skipTicks = 0;
+}
+
+void FrmMain::keyDown(int keyCode, int /*shift*/)
+{
+    if (keyCode == vk::Down) {
+        if (Timer1->interval() >= kDownGate)
+            Timer1->setInterval(Timer1->interval() - kDelayStep);
+        restartSlideTimer();
+    } else if (keyCode == vk::Up) {
+        if (Timer1->interval() <= kUpGate)
+            Timer1->setInterval(Timer1->interval() + kDelayStep);
+        restartSlideTimer();
+    } else if (keyCode == vk::Enter) {
+        leaveForChooser();
+    } else if (keyCode == vk::Space) {
+        if (paused == platform::False16) {
+            paused = platform::True16;
+            Timer1->setEnabled(false);
+        }
+    } else if (keyCode == vk::Escape) {
+        platform::end();
+    }
+}
+
+void FrmMain::leaveForChooser()
+{
+    showCursorLoop();
+    const QString chooser = QString::fromLatin1(collection::Mychoice::kName);
+    (void)platform::form<collection::Mychoice>(); // loads it if needed
+    platform::Forms::show(chooser);
+    platform::Forms::unload(name());
+}
+
+void FrmMain::clickedToEnd()
+{
+    showCursorLoop();
+    platform::end();
+}
+
+void FrmMain::keyPressEvent(QKeyEvent *event)
+{
+    const int keyCode = virtualKeyCode(event->key());
+    const int shift = static_cast<int>((event->modifiers() & Qt::ShiftModifier ? 1 : 0) |
+                                       (event->modifiers() & Qt::ControlModifier ? 2 : 0) |
+                                       (event->modifiers() & Qt::AltModifier ? 4 : 0));
+    platform::runHandler([this, keyCode, shift] { keyDown(keyCode, shift); });
+}
+
+void FrmMain::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        platform::Window::mouseReleaseEvent(event);
+        return;
+    }
+    platform::runHandler([this] { clickedToEnd(); });
+}
+
+} // namespace slideshow

@@ -1,1 +1,74 @@
 #pragma once
+
+#include "platform/image_control.h"
+#include "platform/int16.h"
+#include "platform/list_box.h"
+#include "platform/timer.h"
+#include "platform/window.h"
+
+namespace slideshow {
+
+// Virtual-key codes of the keys the show answers to.
+namespace vk {
+inline constexpr int Enter = 13;
+inline constexpr int Escape = 27;
+inline constexpr int Space = 32;
+inline constexpr int Up = 38;
+inline constexpr int Down = 40;
+} // namespace vk
+
+// The virtual-key code of a Qt key (0 for keys without one).
+[[nodiscard]] int virtualKeyCode(int qtKey);
+
+// The slideshow window: borderless over the whole screen on black, it shows
+// the pictures of the list `files` one at a time, fitted and centred, on the
+// slide timer, and answers to Up, Down, Space, Enter, Esc and clicks.
+class FrmMain : public platform::Window {
+    Q_OBJECT
+
+public:
+    static constexpr const char kName[] = "frmMain";
+
+    // Delay step and gates of Up and Down, in milliseconds.
+    static constexpr int kDelayStep = 1000;
+    static constexpr int kDownGate = 1800;
+    static constexpr int kUpGate = 64000;
+
+    FrmMain();
+
+    platform::ImageControl *imgPictures;
+    platform::ListBox files;   // the show's picture list: full paths, never cleared
+    platform::Timer *Timer1;    // the slide timer
+    platform::Timer *skipTimer; // restarts the slide timer after a change of delay
+
+    // Index in files of the entry the next slide tick shows (32-bit: the
+    // list grows at every pass, so a long show outgrows 16 bits).
+    int picIndex = 0;
+    platform::Int16 paused = platform::False16;
+    platform::Int16 skipTicks = 0;
+
+    // The key-down event, with a virtual-key code and the shift state.
+    void keyDown(int keyCode, int shift);
+    // Puts the picture in imgPictures to the screen: scaled down to fit,
+    // centred, shown.
+    void fitAndCentre();
+
+protected:
+    void load() override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void slideTick();
+    void skipTimerTick();
+    void showNextPicture();
+    void fillScreenAfterError();
+    void restartSlideTimer();
+    void leaveForChooser();
+    void clickedToEnd();
+};
+
+// Shows the pointer again: raises the display count until it is 6 or more.
+void showCursorLoop();
+
+} // namespace slideshow

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the scan benchmark, generates a tree of about 2,500 folders and
+# 118,000 files three levels deep in a temporary folder, times the folder
+# tree scan against `find ROOT -maxdepth 4 -type f` on it (alternating, warm
+# cache, medians) and writes the figures to bench/RESULTS.md.
+#
+#   bench/run-scan-bench.sh [REPETITIONS]      (default 7)
+#
+# BUILD_DIR chooses the build folder (default build-bench in the repository).
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(cd "$here/.." && pwd)"
+build="${BUILD_DIR:-$repo/build-bench}"
+repetitions="${1:-7}"
+
+cmake -S "$repo" -B "$build" -DMARLENBY_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target scan_bench -j"$(nproc)" >/dev/null
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+"$build/bench/scan_bench" generate "$work/tree"
+output="$("$build/bench/scan_bench" run "$work/tree" "$repetitions")"
+echo "$output"
+
+{
+    echo "# Folder tree scan against find"
+    echo
+    echo "Produced by \`bench/run-scan-bench.sh $repetitions\` on $(date -u +%Y-%m-%d)" \
+         "($(uname -sm), $(nproc) CPUs, build type RelWithDebInfo)."
+    echo
+    echo "The tree: 12 first-level x 14 second-level x 14 third-level folders," \
+         "50 files in each third-level folder and 5 in every folder above it;" \
+         "six endings in ten are pictures. The scan is" \
+         "\`Module1::ScanPictureFolders(\"D:\\\\tree\", files)\` with D: mapped to" \
+         "the tree's parent; find is \`find TREE -maxdepth 4 -type f\`, run as" \
+         "a process with its output sent to /dev/null. Each repetition runs find" \
+         "then the scan, after one warm-up run of each."
+    echo
+    echo '```'
+    echo "$output"
+    echo '```'
+    echo
+    echo "The scan must stay within 3x of find."
+} >"$here/RESULTS.md"

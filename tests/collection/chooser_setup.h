@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/window.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace collection_testing {
+
+// Stands in for the slideshow window, which this layer does not link: a
+// window named "frmMain" that counts its loads and can run a hook inside
+// its load.
+class ShowWindowStandIn : public platform::Window {
+public:
+    static constexpr const char kName[] = "frmMain";
+    ShowWindowStandIn() : platform::Window(QString::fromLatin1(kName)) {}
+
+protected:
+    void load() override;
+};
+
+// Defines "frmMain" as the stand-in, with a fresh load count and no hook.
+void defineShowWindow();
+[[nodiscard]] int showWindowLoads();
+// Runs inside the next loads of the stand-in (until defineShowWindow()).
+void onShowWindowLoad(std::function<void()> hook);
+
+// The host folder of drive C: and of the chooser's default folder
+// "C:\Program files\marlenby\horses".
+[[nodiscard]] QString hostOfDriveC();
+[[nodiscard]] QString hostOfDefaultFolder();
+
+// Creates the default folder with the given files in it, or removes it.
+void createDefaultFolder(const QStringList &files = {});
+void removeDefaultFolder();
+
+} // namespace collection_testing

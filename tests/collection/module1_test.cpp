@@ -1,0 +1,341 @@
+#include "chooser_setup.h"
+#include "collection/module1.h"
+#include "collection/mychoice.h"
+#include "platform/errors.h"
+#include "platform/folder_lists.h"
+#include "platform/list_box.h"
+#include "support/runtime_spy.h"
+#include "support/temp_drive.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace collection_testing;
+using testing_support::RuntimeSpy;
+using testing_support::TempDrive;
+
+using Lines = std::vector<std::string>;
+
+[[nodiscard]] Lines utf8(const QStringList &texts)
+{
+    Lines lines;
+    for (const QString &text : texts)
+        lines.push_back(text.toStdString());
+    return lines;
+}
+
+template <typename Call> int errorNumber(Call &&call)
+{
+    try {
+        call();
+    } catch (const platform::RuntimeError &error) {
+        return error.number();
+    }
+    return 0;
+}
+
+class ScanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        defineShowWindow();
+        createDefaultFolder();
+        removeFolderList();
+    }
+    void TearDown() override { removeFolderList(); }
+
+    static QString folderListHost() { return hostOfDriveC() + QStringLiteral("/TEST.TXT"); }
+    static void removeFolderList()
+    {
+        QFile::remove(folderListHost());
+        QDir(folderListHost()).removeRecursively();
+    }
+
+    // The lines of the folder list file; every line must end in CR LF.
+    [[nodiscard]] static Lines folderList()
+    {
+        QFile file(folderListHost());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "no C:\\TEST.TXT";
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.endsWith("\r\n")) << "the last line does not end in CR LF";
+        QList<QByteArray> raw = bytes.split('\n');
+        raw.removeLast(); // after the last LF
+        Lines lines;
+        for (QByteArray &line : raw) {
+            EXPECT_TRUE(line.endsWith('\r')) << "a line ends in a lone LF: " << line.constData();
+            line.chop(1);
+            EXPECT_FALSE(line.contains('\r')) << "a lone CR: " << line.constData();
+            lines.push_back(line.toStdString());
+        }
+        return lines;
+    }
+
+    // Scans the root and gives what the show's list holds afterwards.
+    Lines scan(const QString &root)
+    {
+        QString argument = root;
+        Module1::ScanPictureFolders(argument, files);
+        EXPECT_TRUE(argument.endsWith(QLatin1Char('\\')));
+        return utf8(files.items());
+    }
+
+    // The worked example: D:\Show holds the folders Bays and Greys and the
+    // files intro.jpg and notes.txt; Bays holds Foals, b1.JPG and b2.gif;
+    // Foals holds f1.bmp; Greys holds g1.tiff and g2.png.
+    void makeShow() const
+    {
+        for (const char *file :
+             {"Show/intro.jpg", "Show/notes.txt", "Show/Bays/b1.JPG", "Show/Bays/b2.gif",
+              "Show/Bays/Foals/f1.bmp", "Show/Greys/g1.tiff", "Show/Greys/g2.png"})
+            drive.write(QString::fromLatin1(file));
+    }
+
+    static const Lines kShowPictures;
+
+    TempDrive drive{QLatin1Char('D')};
+    platform::ListBox files;
+};
+
+const Lines ScanTest::kShowPictures = {"D:\\Show\\intro.jpg", "D:\\Show\\Bays\\b1.JPG",
+                                       "D:\\Show\\Bays\\b2.gif", "D:\\Show\\Greys\\g1.tiff",
+                                       "D:\\Show\\Bays\\Foals\\f1.bmp"};
+
+TEST_F(ScanTest, WorkedExampleAndASecondScanAppendingBehindIt)
+{
+    makeShow();
+    const Lines expectedFile = {"D:\\Show\\", "D:\\Show\\Bays\\", "D:\\Show\\Greys\\",
+                                "D:\\Show\\Bays\\Foals\\"};
+
+    QString root = QStringLiteral("D:\\Show");
+    Module1::ScanPictureFolders(root, files);
+    EXPECT_EQ(root, QStringLiteral("D:\\Show\\"));
+    EXPECT_EQ(folderList(), expectedFile);
+    EXPECT_EQ(utf8(files.items()), kShowPictures);
+    // The scan leaves the chooser's file list on the file's last folder.
+    EXPECT_EQ(platform::form<Mychoice>().File1->path(), QStringLiteral("D:\\Show\\Bays\\Foals"));
+
+    Lines twice = kShowPictures;
+    twice.insert(twice.end(), kShowPictures.begin(), kShowPictures.end());
+    EXPECT_EQ(scan(QStringLiteral("D:\\Show")), twice);
+    EXPECT_EQ(folderList(), expectedFile);
+    EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
+}
+
+struct RootCase {
+    const char *name;
+    const char *root;
+    Lines folderList; // the pictures are always the worked example's
+};
+
+void PrintTo(const RootCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ScanRootTest : public ScanTest, public ::testing::WithParamInterface<RootCase> {};
+
+TEST_P(ScanRootTest, GivesTheSameTreeWhateverTheRootsSpelling)
+{
+    makeShow();
+    EXPECT_EQ(scan(QString::fromLatin1(GetParam().root)), kShowPictures);
+    EXPECT_EQ(folderList(), GetParam().folderList);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, ScanRootTest,
+    ::testing::Values(RootCase{"WithoutSeparator",
+                               "D:\\Show",
+                               {"D:\\Show\\", "D:\\Show\\Bays\\", "D:\\Show\\Greys\\",
+                                "D:\\Show\\Bays\\Foals\\"}},
+                      RootCase{"WithSeparator",
+                               "D:\\Show\\",
+                               {"D:\\Show\\", "D:\\Show\\Bays\\", "D:\\Show\\Greys\\",
+                                "D:\\Show\\Bays\\Foals\\"}},
+                      // The file keeps the root as given; the pictures' paths are the file
+                      // list's, spelled as on the disk.
+                      RootCase{"OtherCase",
+                               "d:\\show",
+                               {"d:\\show\\", "d:\\show\\Bays\\", "d:\\show\\Greys\\",
+                                "d:\\show\\Bays\\Foals\\"}},
+                      // Show is the first level here, Foals the third.
+                      RootCase{"DriveRoot",
+                               "D:\\",
+                               {"D:\\", "D:\\Show\\", "D:\\Show\\Bays\\", "D:\\Show\\Greys\\",
+                                "D:\\Show\\Bays\\Foals\\"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ScanTest, ARootWithoutSubfoldersGivesOneLineAndItsOwnPictures)
+{
+    drive.write(QStringLiteral("Flat/a.gif"));
+    drive.write(QStringLiteral("Flat/b.txt"));
+    EXPECT_EQ(scan(QStringLiteral("D:\\Flat")), Lines{"D:\\Flat\\a.gif"});
+    EXPECT_EQ(folderList(), Lines{"D:\\Flat\\"});
+}
+
+TEST_F(ScanTest, AMissingRootCollectsNothing)
+{
+    EXPECT_EQ(scan(QStringLiteral("D:\\Nowhere")), Lines{});
+    EXPECT_EQ(folderList(), Lines{"D:\\Nowhere\\"});
+    EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
+}
+
+TEST_F(ScanTest, FoldersComeInPassOrderAndPicturesFollowTheFile)
+{
+    for (const char *folder : {"A/A1/A1x", "A/A1/A1y", "A/A2/A2x", "B/B1/B1x", "C"}) {
+        const QString path = QStringLiteral("T/") + QString::fromLatin1(folder);
+        drive.write(path + QStringLiteral("/p.jpg"));
+        drive.write(path.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/p.jpg"));
+    }
+    const Lines expected = {"D:\\T\\",
+                            "D:\\T\\A\\",
+                            "D:\\T\\B\\",
+                            "D:\\T\\C\\",
+                            "D:\\T\\A\\A1\\",
+                            "D:\\T\\A\\A2\\",
+                            "D:\\T\\A\\A1\\A1x\\",
+                            "D:\\T\\A\\A1\\A1y\\",
+                            "D:\\T\\A\\A2\\A2x\\",
+                            "D:\\T\\B\\B1\\",
+                            "D:\\T\\B\\B1\\B1x\\"};
+    const Lines pictures = scan(QStringLiteral("D:\\T"));
+    EXPECT_EQ(folderList(), expected);
+    Lines expectedPictures;
+    for (const std::string &folder : expected) {
+        if (folder != "D:\\T\\")
+            expectedPictures.push_back(folder + "p.jpg");
+    }
+    EXPECT_EQ(pictures, expectedPictures);
+}
+
+TEST_F(ScanTest, TheFourthLevelIsNeverEntered)
+{
+    for (const char *file : {"R/a/pa.jpg", "R/a/b/pb.jpg", "R/a/b/c/pc.jpg", "R/a/b/c/d/deep.jpg"})
+        drive.write(QString::fromLatin1(file));
+    EXPECT_EQ(scan(QStringLiteral("D:\\R")),
+              (Lines{"D:\\R\\a\\pa.jpg", "D:\\R\\a\\b\\pb.jpg", "D:\\R\\a\\b\\c\\pc.jpg"}));
+    EXPECT_EQ(folderList(), (Lines{"D:\\R\\", "D:\\R\\a\\", "D:\\R\\a\\b\\", "D:\\R\\a\\b\\c\\"}));
+}
+
+TEST_F(ScanTest, OnlyVisiblePlainFilesAreCollectedAndOnlyVisibleFoldersEntered)
+{
+    drive.write(QStringLiteral("Show/.hidden.jpg"));
+    drive.write(QStringLiteral("Show/.Secret/s.jpg"));
+    drive.write(QStringLiteral("Show/ro.jpg"));
+    ::chmod(QFile::encodeName(drive.host(QStringLiteral("Show/ro.jpg"))).constData(), 0444);
+    ::mkfifo(QFile::encodeName(drive.host(QStringLiteral("Show/pipe.gif"))).constData(), 0644);
+    drive.write(QStringLiteral("Show/album.jpg/inside.gif")); // a folder with a picture's name
+    ::symlink("ro.jpg", QFile::encodeName(drive.host(QStringLiteral("Show/link.bmp"))).constData());
+    ::symlink("nowhere",
+              QFile::encodeName(drive.host(QStringLiteral("Show/gone.bmp"))).constData());
+
+    EXPECT_EQ(scan(QStringLiteral("D:\\Show")),
+              (Lines{"D:\\Show\\link.bmp", "D:\\Show\\ro.jpg", "D:\\Show\\album.jpg\\inside.gif"}));
+    EXPECT_EQ(folderList(), (Lines{"D:\\Show\\", "D:\\Show\\album.jpg\\"}));
+}
+
+TEST_F(ScanTest, ALongerEarlierFolderListLeavesNoTrailingLines)
+{
+    drive.write(QStringLiteral("Old/old.jpg"));
+    {
+        QFile stale(folderListHost());
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 50; ++i)
+            stale.write("D:\\Old\\\r\n");
+    }
+    makeShow();
+    EXPECT_EQ(scan(QStringLiteral("D:\\Show\\Greys")), Lines{"D:\\Show\\Greys\\g1.tiff"});
+    EXPECT_EQ(folderList(), Lines{"D:\\Show\\Greys\\"});
+}
+
+TEST_F(ScanTest, ATreeBeyondTwoThousandFoldersIsScannedWhole)
+{
+    // 2002 first-level folders: more names than 2001 slots, and the third
+    // pass needs more than 4000 records.
+    constexpr int kFolders = 2002;
+    drive.mkdir(QStringLiteral("Big"));
+    for (int i = 0; i < kFolders; ++i)
+        ASSERT_TRUE(QDir(drive.host(QStringLiteral("Big")))
+                        .mkdir(QStringLiteral("F%1").arg(i, 4, 10, QLatin1Char('0'))));
+    drive.write(QStringLiteral("Big/F0000/first.jpg"));
+    drive.write(QStringLiteral("Big/F2001/last.jpg"));
+    drive.write(QStringLiteral("Big/F2001/Deep/Deeper/deep.gif"));
+
+    EXPECT_EQ(scan(QStringLiteral("D:\\Big")),
+              (Lines{"D:\\Big\\F0000\\first.jpg", "D:\\Big\\F2001\\last.jpg",
+                     "D:\\Big\\F2001\\Deep\\Deeper\\deep.gif"}));
+    const Lines lines = folderList();
+    ASSERT_EQ(lines.size(), 1u + kFolders + 2u);
+    EXPECT_EQ(lines[kFolders], "D:\\Big\\F2001\\");
+    EXPECT_EQ(lines[kFolders + 1], "D:\\Big\\F2001\\Deep\\");
+    EXPECT_EQ(lines[kFolders + 2], "D:\\Big\\F2001\\Deep\\Deeper\\");
+    EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
+}
+
+TEST_F(ScanTest, AFolderRemovedBeforeItIsListedCountsAsEmpty)
+{
+    makeShow();
+    // The scan loads the chooser (and so the show window) between writing
+    // the folder list and reading it back.
+    onShowWindowLoad([this] { QDir(drive.host(QStringLiteral("Show/Bays"))).removeRecursively(); });
+    ASSERT_EQ(platform::Forms::find(QStringLiteral("mychoice")), nullptr);
+
+    EXPECT_EQ(scan(QStringLiteral("D:\\Show")),
+              (Lines{"D:\\Show\\intro.jpg", "D:\\Show\\Greys\\g1.tiff"}));
+    EXPECT_EQ(showWindowLoads(), 1);
+    EXPECT_EQ(folderList().size(), 4u);
+}
+
+TEST_F(ScanTest, AnUnreadableFolderCountsAsEmpty)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root can read any folder";
+    drive.write(QStringLiteral("Show/Locked/Inner/x.jpg"));
+    drive.write(QStringLiteral("Show/Open/o.jpg"));
+    const QByteArray locked = QFile::encodeName(drive.host(QStringLiteral("Show/Locked")));
+    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+    const Lines pictures = scan(QStringLiteral("D:\\Show"));
+    ::chmod(locked.constData(), 0755);
+    EXPECT_EQ(pictures, Lines{"D:\\Show\\Open\\o.jpg"});
+    EXPECT_EQ(folderList(), (Lines{"D:\\Show\\", "D:\\Show\\Locked\\", "D:\\Show\\Open\\"}));
+}
+
+TEST_F(ScanTest, NamesTheFolderListCannotHoldAreLeftOut)
+{
+    drive.write(QStringLiteral("Show/Bad\nName/x.jpg"));
+    drive.write(QStringLiteral("Show/Carriage\rReturn/y.jpg"));
+    drive.write(QStringLiteral("Show/Back\\slash/z.jpg"));
+    drive.write(QStringLiteral("Show/line\nbreak.jpg"));
+    drive.write(QStringLiteral("Show/Good/g.jpg"));
+    EXPECT_EQ(scan(QStringLiteral("D:\\Show")), Lines{"D:\\Show\\Good\\g.jpg"});
+    EXPECT_EQ(folderList(), (Lines{"D:\\Show\\", "D:\\Show\\Good\\"}));
+}
+
+TEST_F(ScanTest, UnicodeNamesGoThroughUnchanged)
+{
+    drive.write(QStringLiteral("Show/Ærø 馬/ÿ.jpg"));
+    drive.write(QStringLiteral("Show/Ærø 馬/Ünter/😀 pony.GIF"));
+    EXPECT_EQ(scan(QStringLiteral("D:\\Show")),
+              (Lines{"D:\\Show\\Ærø 馬\\ÿ.jpg", "D:\\Show\\Ærø 馬\\Ünter\\😀 pony.GIF"}));
+    EXPECT_EQ(folderList(),
+              (Lines{"D:\\Show\\", "D:\\Show\\Ærø 馬\\", "D:\\Show\\Ærø 馬\\Ünter\\"}));
+}
+
+TEST_F(ScanTest, AFolderListThatCannotBeWrittenFailsTheScan)
+{
+    makeShow();
+    ASSERT_TRUE(QDir().mkdir(folderListHost())); // C:\TEST.TXT is a folder
+    QString root = QStringLiteral("D:\\Show");
+    EXPECT_EQ(errorNumber([&] { Module1::ScanPictureFolders(root, files); }),
+              platform::err::PathFileAccessError);
+    EXPECT_EQ(files.listCount(), 0);
+}
+
+} // namespace

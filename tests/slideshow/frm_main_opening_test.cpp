@@ -1,0 +1,113 @@
+#include "platform/screen.h"
+#include "platform/show_cursor.h"
+#include "slideshow_fixture.h"
+#include "support/runtime_spy.h"
+
+namespace {
+
+using slideshow_testing::SlideshowTest;
+using testing_support::RuntimeSpy;
+
+struct OpeningCase {
+    const char *text;
+    int interval; // ms, when the show opens
+    bool timed;
+    int error = 0; // the run-time error that keeps the show from opening
+};
+
+void PrintTo(const OpeningCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << '"';
+}
+
+class OpeningTest : public SlideshowTest, public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(OpeningTest, DelayTextGivesTheSlideDelay)
+{
+    const OpeningCase &c = GetParam();
+    slideshow::FrmMain *show = start(QString::fromUtf8(c.text));
+    auto &launcher = platform::form<launcher::Form1>();
+    if (c.error) {
+        // The message, then the launcher back as it was: the show never
+        // appears and the pointer was never hidden.
+        EXPECT_EQ(show, nullptr);
+        ASSERT_EQ(RuntimeSpy::messages().size(), 1);
+        EXPECT_TRUE(RuntimeSpy::messages().front().startsWith(
+            QStringLiteral("Run-time error '%1':").arg(c.error)));
+        EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
+        EXPECT_TRUE(launcher.isVisible());
+        EXPECT_EQ(launcher.Text1->selectedText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(platform::cursorDisplayCount(), 0);
+        return;
+    }
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
+    EXPECT_FALSE(launcher.isVisible());
+    EXPECT_TRUE(show->isVisible());
+    EXPECT_EQ(show->geometry(), platform::screenGeometry());
+    EXPECT_EQ(show->Timer1->interval(), c.interval);
+    EXPECT_TRUE(show->Timer1->enabled());
+    EXPECT_EQ(show->Timer1->isCounting(), c.interval > 0);
+    EXPECT_FALSE(show->skipTimer->enabled());
+    EXPECT_EQ(show->picIndex, 0);
+    EXPECT_EQ(show->files.listCount(), 0);
+    if (c.timed) {
+        // Pointer hidden by six calls; the empty picture centred and shown.
+        EXPECT_EQ(platform::cursorDisplayCount(), -6);
+        EXPECT_TRUE(show->imgPictures->isVisibleTo(show));
+        EXPECT_FLOAT_EQ(show->imgPictures->left(), 7680);
+        EXPECT_FLOAT_EQ(show->imgPictures->top(), 5760);
+        EXPECT_FLOAT_EQ(show->imgPictures->widthTwips(), 0);
+    } else {
+        // Untimed: the pointer stays, the image keeps its design place.
+        EXPECT_EQ(platform::cursorDisplayCount(), 0);
+        EXPECT_FLOAT_EQ(show->imgPictures->left(), 720);
+        EXPECT_FLOAT_EQ(show->imgPictures->top(), 840);
+        EXPECT_FLOAT_EQ(show->imgPictures->widthTwips(), 7815);
+        EXPECT_FLOAT_EQ(show->imgPictures->heightTwips(), 4455);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DelayTexts, OpeningTest,
+    ::testing::Values(
+        OpeningCase{"0", 8000, false}, OpeningCase{"00", 0, true}, OpeningCase{" 0", 0, true},
+        OpeningCase{"0.4", 0, true}, OpeningCase{"0.0", 0, true}, OpeningCase{"-0", 0, true},
+        OpeningCase{"5", 5000, true}, OpeningCase{" 12 ", 12000, true},
+        OpeningCase{"2.6", 3000, true}, OpeningCase{"2.5", 2000, true},
+        OpeningCase{"3.5", 4000, true}, OpeningCase{"32", 32000, true},
+        OpeningCase{"", 0, false, 13}, OpeningCase{"abc", 0, false, 13},
+        OpeningCase{"5abc", 0, false, 13}, OpeningCase{"5s", 0, false, 13},
+        OpeningCase{"33", 0, false, 6}, OpeningCase{"-33", 0, false, 6},
+        OpeningCase{"40000", 0, false, 6}, OpeningCase{"-1", 0, false, 380},
+        OpeningCase{"-32", 0, false, 380}),
+    [](const auto &info) {
+        std::string name;
+        for (const char ch : std::string(info.param.text))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return "T" + std::to_string(info.index) + "_" + name;
+    });
+
+TEST_F(SlideshowTest, ShowWindowDesign)
+{
+    slideshow::FrmMain *show = start(QStringLiteral("0"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->windowTitle(), QStringLiteral("Slideshow Program"));
+    EXPECT_EQ(show->frame(), platform::Window::Frame::None);
+    EXPECT_EQ(show->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(show->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(show->paused, 0);
+    EXPECT_EQ(show->skipTicks, 0);
+    EXPECT_EQ(show->skipTimer->interval(), 1000);
+}
+
+TEST_F(SlideshowTest, CorrectedDelayStartsAfterAFailedOne)
+{
+    EXPECT_EQ(start(QStringLiteral("33")), nullptr);
+    slideshow::FrmMain *show = start(QStringLiteral("3"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->Timer1->interval(), 3000);
+    EXPECT_EQ(platform::cursorDisplayCount(), -6);
+}
+
+} // namespace

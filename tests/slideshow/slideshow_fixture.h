@@ -1,0 +1,30 @@
+#pragma once
+
+#include "launcher/form1.h"
+#include "platform/window.h"
+#include "slideshow/frm_main.h"
+#include "slideshow/windows.h"
+
+#include <gtest/gtest.h>
+
+namespace slideshow_testing {
+
+// The whole program's windows, with the show started from the launcher the
+// way the user starts it.
+class SlideshowTest : public ::testing::Test {
+protected:
+    void SetUp() override { slideshow::defineWindows(); }
+
+    // Types the delay text into the launcher and presses Start; the show's
+    // window, if it opened.
+    static slideshow::FrmMain *start(const QString &delayText)
+    {
+        platform::Forms::show(QStringLiteral("Form1"));
+        auto &launcher = platform::form<launcher::Form1>();
+        launcher.Text1->setText(delayText);
+        launcher.Command1->click();
+        return static_cast<slideshow::FrmMain *>(platform::Forms::find(QStringLiteral("frmMain")));
+    }
+};
+
+} // namespace slideshow_testing
