@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the scan benchmark, generates a tree of about 2,500 folders and
-# 118,000 files three levels deep in a temporary folder, times the folder
+# Builds the scan benchmark, generates a tree of 2,533 folders and 118,505
+# files three levels deep in a temporary folder, times the folder
 # tree scan against `find ROOT -maxdepth 4 -type f` on it (alternating, warm
 # cache, medians) and writes the figures to bench/RESULTS.md.
 #
@@ -26,12 +26,12 @@ echo "$output"
 {
     echo "# Folder tree scan against find"
     echo
-    echo "Produced by \`bench/run-scan-bench.sh $repetitions\` on $(date -u +%Y-%m-%d)" \
+    echo "Produced by \`${BUILD_DIR:+BUILD_DIR=$BUILD_DIR }bench/run-scan-bench.sh $repetitions\` on $(date -u +%Y-%m-%d)" \
          "($(uname -sm), $(nproc) CPUs, build type RelWithDebInfo)."
     echo
     echo "The tree: 12 first-level x 14 second-level x 14 third-level folders," \
          "50 files in each third-level folder and 5 in every folder above it;" \
-         "six endings in ten are pictures. The scan is" \
+         "seven endings in ten are picture endings. The scan is" \
          "\`Module1::ScanPictureFolders(\"D:\\\\tree\", files)\` with D: mapped to" \
          "the tree's parent; find is \`find TREE -maxdepth 4 -type f\`, run as" \
          "a process with its output sent to /dev/null. Each repetition runs find" \

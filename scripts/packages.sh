@@ -28,18 +28,22 @@ ensure_packages() {
 # Starts Xvfb (1024 x 768) with openbox on a free display and exports DISPLAY.
 # The servers stop when the calling shell exits.
 start_virtual_display() {
-    local n=99
-    while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-    Xvfb ":${n}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     MARLENBY_XVFB_PID=$!
-    export DISPLAY=":${n}"
-    local i
-    for i in $(seq 1 50); do
-        xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+    local number
+    read -r number <"$fifo"
+    rm -f "$fifo"
+    export DISPLAY=":${number}"
     openbox >/dev/null 2>&1 &
     MARLENBY_WM_PID=$!
-    sleep 0.5
+    # openbox is ready once it has claimed the window manager selection.
+    local i
+    for i in $(seq 1 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
     trap 'kill "$MARLENBY_WM_PID" "$MARLENBY_XVFB_PID" 2>/dev/null || true' EXIT
 }

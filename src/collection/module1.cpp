@@ -8,6 +8,7 @@
 #include "platform/list_box.h"
 #include "platform/text_files.h"
 
+#include <QStringBuilder>
 #include <cstddef>
 #include <vector>
 
@@ -164,7 +165,10 @@ void collectPictures(platform::FileList &fileList, platform::ListBox &files)
             if (!collection::hasPictureEnding(name))
                 continue;
             const QString &shown = fileList.path();
-            files.addItem(shown.endsWith(kSeparator) ? shown + name : shown + kSeparator + name);
+            if (shown.endsWith(kSeparator))
+                files.addItem(shown % name);
+            else
+                files.addItem(shown % kSeparator % name);
         }
     }
     platform::closeAllFiles();
@@ -186,7 +190,7 @@ void ScanPictureFolders(QString &root, platform::ListBox &files)
     platform::closeAllFiles(); // the folder list is complete on disk before it is read
 
     // Reaching File1 loads the chooser when it is not loaded yet.
-    collectPictures(*platform::form<Mychoice>().File1, files);
+    collectPictures(*platform::form<collection::Mychoice>().File1, files);
 }
 
 } // namespace Module1

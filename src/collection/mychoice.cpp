@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace collection {
 namespace {
 
 const QString kIconResource = QStringLiteral(":/assets/chooser.ico");
@@ -118,3 +119,5 @@ void Mychoice::Drive1_Change()
 }
 
 void Mychoice::cmdOk_Click() {}
+
+} // namespace collection

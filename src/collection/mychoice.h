@@ -12,6 +12,8 @@ class DriveList;
 class FileList;
 } // namespace platform
 
+namespace collection {
+
 // The folder chooser: the drive, folder and file lists the show takes its
 // pictures from, and a panel listing the show's key commands. Loaded hidden
 // on first use; the slide timer reads the scan's root from Dir1 and the scan
@@ -63,3 +65,5 @@ private:
     void Drive1_Change();
     void cmdOk_Click();
 };
+
+} // namespace collection

@@ -10,18 +10,34 @@ constexpr std::array<QStringView, 9> kEndings = {
     u"jpeg", u".jpg", u".gif", u".bmp", u".tif", u".jpe", u".pic", u".tga", u"tiff",
 };
 
+[[nodiscard]] bool matchesEnding(QStringView lowered)
+{
+    for (const QStringView ending : kEndings) {
+        if (lowered == ending)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool hasPictureEnding(const QString &fileName)
 {
     if (fileName.size() < 4)
         return false; // compared whole, it cannot equal a four-character ending
-    const QString ending = fileName.right(4).toLower();
-    for (const QStringView candidate : kEndings) {
-        if (ending == candidate)
-            return true;
+    const QStringView last = QStringView(fileName).right(4);
+
+    // Nearly every name ends in ASCII: lower-case it in place, without the
+    // cost of a new string for every file of the tree.
+    std::array<char16_t, 4> lowered{};
+    for (qsizetype i = 0; i < 4; ++i) {
+        const char16_t c = last[i].unicode();
+        if (c >= 0x80)
+            return matchesEnding(last.toString().toLower());
+        lowered[static_cast<size_t>(i)] =
+            c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
     }
-    return false;
+    return matchesEnding(QStringView(lowered.data(), 4));
 }
 
 } // namespace collection

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -44,6 +43,25 @@ namespace {
 #endif
 }
 
+// A UTF-16 code unit with its case folded (ASCII without a table look-up).
+[[nodiscard]] char32_t folded(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+    return QChar::toCaseFolded(char32_t(c));
+}
+
+[[nodiscard]] bool sameIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && folded(a[i].unicode()) != folded(b[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
 // The name of the first visible entry of the folder equal to the component
 // when case is ignored (first in listing order: ties go to the lower exact
 // name), or an empty string.
@@ -57,14 +75,15 @@ namespace {
     for (const QString &name : names) {
         if (name.startsWith(QLatin1Char('.')) || !isRepresentableName(name))
             continue;
-        if (name.compare(component, Qt::CaseInsensitive) != 0)
+        if (!sameIgnoringCase(name, component))
             continue;
-        if (best.isEmpty() || name < best)
+        if (best.isEmpty() || compareNames(name, best) < 0)
             best = name;
     }
     return best;
 }
 
+// The host folder of a drive with no variable of its own, or "".
 [[nodiscard]] QString defaultDriveRoot(QChar upper)
 {
 #ifdef Q_OS_WIN
@@ -84,6 +103,57 @@ namespace {
     return {};
 #endif
 }
+
+// The environment that decides where a drive is, as one string: the drive's
+// own variable, or what its default depends on.
+[[nodiscard]] QByteArray mappingInputs(QChar upper)
+{
+    static const std::array<QByteArray, 26> variables = [] {
+        std::array<QByteArray, 26> names;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            names[size_t(c - 'A')] = QByteArray("MARLENBY_DRIVE_") + c;
+        return names;
+    }();
+    QByteArray own = qgetenv(variables[size_t(upper.unicode() - u'A')].constData());
+    if (!own.isEmpty())
+        return own;
+    if (upper == QLatin1Char('C'))
+        return '\0' + qgetenv("XDG_DATA_HOME") + '\0' + qgetenv("HOME");
+    return {};
+}
+
+// The folders of the drives as last worked out, with the environment they
+// came from: the paths are cleaned again only when the environment changes.
+class DriveRoots {
+public:
+    [[nodiscard]] QString root(QChar upper)
+    {
+        const QByteArray inputs = mappingInputs(upper);
+#ifdef Q_OS_WIN
+        if (inputs.isEmpty())
+            return defaultDriveRoot(upper); // a drive may come and go
+#endif
+        const std::lock_guard lock(m_mutex);
+        Drive &drive = m_drives[size_t(upper.unicode() - u'A')];
+        if (!drive.known || drive.inputs != inputs) {
+            drive.known = true;
+            drive.inputs = inputs;
+            drive.root = inputs.isEmpty() || inputs.startsWith('\0')
+                             ? defaultDriveRoot(upper)
+                             : QDir::cleanPath(QFile::decodeName(inputs));
+        }
+        return drive.root;
+    }
+
+private:
+    struct Drive {
+        bool known = false;
+        QByteArray inputs;
+        QString root;
+    };
+    std::mutex m_mutex;
+    std::array<Drive, 26> m_drives;
+};
 
 // A Windows path taken apart: its drive letter (upper case) and its
 // components, "." and ".." resolved, joined by "/".
@@ -129,13 +199,12 @@ struct ParsedPath {
 // told them.
 class ListedNames {
 public:
-    void remember(const QString &hostFolder, QSet<QString> names)
+    void remember(const QString &hostFolder, QStringList sortedNames)
     {
         const std::lock_guard lock(m_mutex);
         Folder &slot = m_folders[m_next];
         m_next = (m_next + 1) % m_folders.size();
-        slot.hostFolder = hostFolder;
-        slot.names = std::move(names);
+        slot = Folder{hostFolder, std::move(sortedNames), 0};
     }
 
     void forget()
@@ -145,12 +214,25 @@ public:
             folder = Folder{};
     }
 
-    [[nodiscard]] bool contains(QStringView hostFolder, QStringView name) const
+    [[nodiscard]] bool contains(QStringView hostFolder, QStringView name)
     {
         const std::lock_guard lock(m_mutex);
-        for (const Folder &folder : m_folders) {
-            if (!folder.hostFolder.isNull() && folder.hostFolder == hostFolder)
-                return folder.names.contains(QString::fromRawData(name.data(), name.size()));
+        for (Folder &folder : m_folders) {
+            if (folder.hostFolder.isNull() || folder.hostFolder != hostFolder)
+                continue;
+            const QStringList &names = folder.names;
+            // Callers mostly ask for the names in listing order.
+            if (folder.next < names.size() && names[folder.next] == name) {
+                ++folder.next;
+                return true;
+            }
+            const auto found = std::lower_bound(
+                names.begin(), names.end(), name,
+                [](const QString &a, QStringView b) { return compareNames(a, b) < 0; });
+            if (found == names.end() || *found != name)
+                return false;
+            folder.next = found - names.begin() + 1;
+            return true;
         }
         return false;
     }
@@ -158,9 +240,10 @@ public:
 private:
     struct Folder {
         QString hostFolder;
-        QSet<QString> names;
+        QStringList names;
+        qsizetype next = 0;
     };
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::array<Folder, 4> m_folders;
     size_t m_next = 0;
 };
@@ -171,6 +254,12 @@ private:
     return names;
 }
 
+[[nodiscard]] DriveRoots &driveRoots()
+{
+    static DriveRoots roots;
+    return roots;
+}
+
 } // namespace
 
 std::optional<QString> driveRoot(QChar letter)
@@ -178,12 +267,7 @@ std::optional<QString> driveRoot(QChar letter)
     const QChar upper = letter.toUpper();
     if (upper < QLatin1Char('A') || upper > QLatin1Char('Z'))
         return std::nullopt;
-    const QByteArray variable = "MARLENBY_DRIVE_" + QByteArray(1, upper.toLatin1());
-    QString root = qEnvironmentVariable(variable.constData());
-    if (root.isEmpty())
-        root = defaultDriveRoot(upper);
-    else
-        root = QDir::cleanPath(root);
+    QString root = driveRoots().root(upper);
     if (root.isEmpty())
         return std::nullopt;
     return root;
@@ -237,14 +321,35 @@ QString toHostPath(const QString &windowsPath)
     return current;
 }
 
-void rememberListedNames(const QString &hostFolder, QSet<QString> names)
+void rememberListedNames(const QString &hostFolder, QStringList sortedNames)
 {
-    listedNames().remember(hostFolder, std::move(names));
+    listedNames().remember(hostFolder, std::move(sortedNames));
 }
 
 void forgetListedNames()
 {
     listedNames().forget();
+}
+
+int compareNames(QStringView a, QStringView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    int exact = 0;
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        const char32_t foldedX = folded(x);
+        const char32_t foldedY = folded(y);
+        if (foldedX != foldedY)
+            return foldedX < foldedY ? -1 : 1;
+        if (exact == 0)
+            exact = x < y ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return exact;
 }
 
 bool isRepresentableName(const QString &hostName)

@@ -2,8 +2,9 @@
 
 #include <QChar>
 #include <QList>
-#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 #include <optional>
 
 // The program names files with Windows paths ("C:\Program files\marlenby",
@@ -39,10 +40,15 @@ namespace platform {
 // listed. Resolving a path to one of those names then needs no further look
 // at the disk. Only the last few folders are kept; any other name is looked
 // up on disk as usual. Safe to call from any thread.
-void rememberListedNames(const QString &hostFolder, QSet<QString> names);
+// The names come sorted as compareNames() orders them.
+void rememberListedNames(const QString &hostFolder, QStringList sortedNames);
 
 // Drops what rememberListedNames() was told.
 void forgetListedNames();
+
+// The order of every listing: names compared ignoring case, and names that
+// differ only in case in code-unit order. Negative, zero or positive.
+[[nodiscard]] int compareNames(QStringView a, QStringView b);
 
 // False for a host name that cannot stand in a Windows path: one holding
 // "\" or a control character. Such names are invisible to every listing and

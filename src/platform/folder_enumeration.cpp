@@ -4,7 +4,7 @@
 #include "errors.h"
 
 #include <QFile>
-#include <QSet>
+#include <QStringList>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -26,19 +26,16 @@ namespace {
 
 [[nodiscard]] bool lessByName(const FolderEntry &a, const FolderEntry &b)
 {
-    const int folded = QString::compare(a.name, b.name, Qt::CaseInsensitive);
-    if (folded != 0)
-        return folded < 0;
-    return a.name < b.name;
+    return compareNames(a.name, b.name) < 0;
 }
 
 // Lets path resolution find the listed names without a look at the disk.
 void rememberNames(const QString &hostFolder, const std::vector<FolderEntry> &entries)
 {
-    QSet<QString> names;
+    QStringList names;
     names.reserve(static_cast<qsizetype>(entries.size()));
     for (const FolderEntry &entry : entries)
-        names.insert(entry.name);
+        names.append(entry.name);
     rememberListedNames(hostFolder, std::move(names));
 }
 
@@ -341,9 +338,11 @@ int getAttr(const QString &windowsPath)
     const std::optional<int> attributes = hostAttributes(hostPath);
     if (!attributes)
         raise(err::FileNotFound);
-    const QString root = toHostPath(windowsPath.left(2));
-    const QString name = hostPath.mid(hostPath.lastIndexOf(QLatin1Char('/')) + 1);
-    const bool hidden = hostPath != root && name.startsWith(QLatin1Char('.'));
+    // Hidden by its name; a drive root is never hidden, whatever its folder
+    // on the host is called.
+    const QStringView name = QStringView(hostPath).mid(hostPath.lastIndexOf(QLatin1Char('/')) + 1);
+    const bool hidden =
+        name.startsWith(QLatin1Char('.')) && hostPath != toHostPath(windowsPath.left(2));
     return *attributes | (hidden ? attr::Hidden : 0);
 }
 

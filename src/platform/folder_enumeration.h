@@ -32,13 +32,15 @@ enum class EntryDetail {
     KindOnly,
 };
 
-// Every visible entry of a folder, sorted by name ignoring case (names that
-// differ only in case in code-unit order). Left out: "." and "..", hidden
-// entries (names beginning with "."), names that cannot stand in a Windows
-// path, and entries that are neither a folder nor a plain file (devices,
-// pipes, sockets, dangling links). A folder, or a link to one, is Directory;
-// a plain file is Archive, plus ReadOnly when it cannot be written (no write
-// permission for its owner class; for root, none for anybody).
+// Every visible entry of a folder, in compareNames() order (ignoring case,
+// then code-unit order). Left out: "." and "..", hidden entries (names
+// beginning with "."), names that cannot stand in a Windows path, and
+// entries that are neither a folder nor a plain file (devices, pipes,
+// sockets, dangling links). A folder, or a link to one, is Directory (never
+// ReadOnly); a plain file is Archive, plus ReadOnly with EntryDetail::Full
+// when it cannot be written (no write permission for its owner class; for
+// root, none for anybody), which costs one stat per plain file.
+// Afterwards toHostPath() resolves the listed names without a disk look.
 // Raises 76 when the folder does not exist, 70 when it cannot be read, 75
 // for another failure, and what toHostPath raises.
 [[nodiscard]] std::vector<FolderEntry> listFolder(const QString &windowsFolder,
@@ -62,7 +64,8 @@ enum class EntryDetail {
 // The attribute bits of a path: Directory for a folder (or a link to one),
 // Archive plus ReadOnly as listFolder gives them for a plain file, System for
 // anything else, plus Hidden when the name begins with ".". A drive root is
-// Directory. Raises 53 when nothing is there, and what toHostPath raises.
+// Directory. Always one stat of the path. Raises 53 when nothing is there,
+// and what toHostPath raises.
 [[nodiscard]] int getAttr(const QString &windowsPath);
 
 // Forgets the enumeration, as at start.

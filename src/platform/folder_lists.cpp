@@ -175,7 +175,7 @@ void DirList::setPath(const QString &windowsPath)
     const OpenFolder folder = resolveFolder(windowsPath);
     const QString path = folder.windowsPath();
     QStringList subfolders;
-    for (const FolderEntry &entry : listFolder(path)) {
+    for (const FolderEntry &entry : listFolder(path, EntryDetail::KindOnly)) {
         if ((entry.attributes & attr::Directory) != 0)
             subfolders.append(entry.name);
     }
@@ -261,8 +261,10 @@ FileList::FileList(QWidget *parent) : QListView(parent), m_model(new QStringList
 void FileList::setPath(const QString &windowsPath)
 {
     const QString path = resolveFolder(windowsPath).windowsPath();
+    const std::vector<FolderEntry> entries = listFolder(path, EntryDetail::KindOnly);
     QStringList names;
-    for (const FolderEntry &entry : listFolder(path)) {
+    names.reserve(static_cast<qsizetype>(entries.size()));
+    for (const FolderEntry &entry : entries) {
         if ((entry.attributes & (attr::Directory | attr::Hidden | attr::System)) == 0)
             names.append(entry.name);
     }

@@ -239,8 +239,8 @@ Picture loadPictureFile(const QString &hostPath, QSize bound)
     // TGA has no signature to tell it by: a file named .tga, or one whose
     // content Qt does not recognise or takes for a format with a weak
     // signature, is read as TGA when its header is plausible, and by Qt when
-    // it does not decode as TGA. Qt's own TGA plugin reads only a part of the
-    // format and is never used, so that TGA files read the same everywhere.
+    // it does not decode as TGA. Qt's own TGA plugin reads only some kinds of
+    // TGA file and is never used, so that TGA files read the same everywhere.
     const QByteArray format = QImageReader::imageFormat(&file);
     if (hostPath.endsWith(QLatin1String(".tga"), Qt::CaseInsensitive) || mayBeTga(format)) {
         const FileBytes bytes(file);

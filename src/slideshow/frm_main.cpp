@@ -6,6 +6,7 @@
 #include "launcher/form1.h"
 #include "platform/appearance.h"
 #include "platform/errors.h"
+#include "platform/folder_lists.h"
 #include "platform/load_picture.h"
 #include "platform/number_conversion.h"
 #include "platform/runtime.h"

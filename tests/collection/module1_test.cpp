@@ -120,7 +120,7 @@ TEST_F(ScanTest, WorkedExampleAndASecondScanAppendingBehindIt)
     EXPECT_EQ(folderList(), expectedFile);
     EXPECT_EQ(utf8(files.items()), kShowPictures);
     // The scan leaves the chooser's file list on the file's last folder.
-    EXPECT_EQ(platform::form<Mychoice>().File1->path(), QStringLiteral("D:\\Show\\Bays\\Foals"));
+    EXPECT_EQ(platform::form<collection::Mychoice>().File1->path(), QStringLiteral("D:\\Show\\Bays\\Foals"));
 
     Lines twice = kShowPictures;
     twice.insert(twice.end(), kShowPictures.begin(), kShowPictures.end());
@@ -189,11 +189,9 @@ TEST_F(ScanTest, AMissingRootCollectsNothing)
 
 TEST_F(ScanTest, FoldersComeInPassOrderAndPicturesFollowTheFile)
 {
-    for (const char *folder : {"A/A1/A1x", "A/A1/A1y", "A/A2/A2x", "B/B1/B1x", "C"}) {
-        const QString path = QStringLiteral("T/") + QString::fromLatin1(folder);
-        drive.write(path + QStringLiteral("/p.jpg"));
-        drive.write(path.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/p.jpg"));
-    }
+    for (const char *folder : {"", "A", "B", "C", "A/A1", "A/A2", "A/A1/A1x", "A/A1/A1y",
+                               "A/A2/A2x", "B/B1", "B/B1/B1x"})
+        drive.write(QStringLiteral("T/") + QString::fromLatin1(folder) + QStringLiteral("/p.jpg"));
     const Lines expected = {"D:\\T\\",
                             "D:\\T\\A\\",
                             "D:\\T\\B\\",
@@ -208,10 +206,8 @@ TEST_F(ScanTest, FoldersComeInPassOrderAndPicturesFollowTheFile)
     const Lines pictures = scan(QStringLiteral("D:\\T"));
     EXPECT_EQ(folderList(), expected);
     Lines expectedPictures;
-    for (const std::string &folder : expected) {
-        if (folder != "D:\\T\\")
-            expectedPictures.push_back(folder + "p.jpg");
-    }
+    for (const std::string &folder : expected)
+        expectedPictures.push_back(folder + "p.jpg");
     EXPECT_EQ(pictures, expectedPictures);
 }
 
@@ -311,7 +307,11 @@ TEST_F(ScanTest, NamesTheFolderListCannotHoldAreLeftOut)
 {
     drive.write(QStringLiteral("Show/Bad\nName/x.jpg"));
     drive.write(QStringLiteral("Show/Carriage\rReturn/y.jpg"));
-    drive.write(QStringLiteral("Show/Back\\slash/z.jpg"));
+    // TempDrive takes "\\" for a separator: this folder is made by hand.
+    const QByteArray backslash =
+        QFile::encodeName(drive.hostRoot() + QStringLiteral("/Show/Back\\slash"));
+    ASSERT_EQ(::mkdir(backslash.constData(), 0755), 0);
+    (void)QFile(QFile::decodeName(backslash) + QStringLiteral("/z.jpg")).open(QIODevice::WriteOnly);
     drive.write(QStringLiteral("Show/line\nbreak.jpg"));
     drive.write(QStringLiteral("Show/Good/g.jpg"));
     EXPECT_EQ(scan(QStringLiteral("D:\\Show")), Lines{"D:\\Show\\Good\\g.jpg"});

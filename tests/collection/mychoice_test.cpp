@@ -64,7 +64,7 @@ protected:
 
 TEST_F(ChooserTest, LoadsHiddenOnTheDefaultFolderAndShowsTheShowWindow)
 {
-    Mychoice &chooser = platform::form<Mychoice>();
+    collection::Mychoice &chooser = platform::form<collection::Mychoice>();
     EXPECT_FALSE(chooser.isVisible());
     EXPECT_EQ(chooser.Dir1->path(), kDefaultFolder);
     EXPECT_EQ(chooser.Dir1->list(chooser.Dir1->listIndex()), kDefaultFolder);
@@ -83,12 +83,12 @@ TEST_F(ChooserTest, LoadsHiddenOnTheDefaultFolderAndShowsTheShowWindow)
 TEST_F(ChooserTest, AMissingDefaultFolderFailsTheLoadWithPathNotFound)
 {
     removeDefaultFolder();
-    EXPECT_EQ(errorNumber([] { (void)platform::form<Mychoice>(); }), 76);
+    EXPECT_EQ(errorNumber([] { (void)platform::form<collection::Mychoice>(); }), 76);
     EXPECT_EQ(showWindowLoads(), 0);
 
     // Where a handler's access loads it, the program stops with the message.
     platform::Forms::unload(QStringLiteral("mychoice"));
-    platform::runHandler([] { (void)platform::form<Mychoice>(); });
+    platform::runHandler([] { (void)platform::form<collection::Mychoice>(); });
     EXPECT_EQ(RuntimeSpy::messages(),
               QStringList{QStringLiteral("Run-time error '76':\n\nPath not found")});
     EXPECT_EQ(RuntimeSpy::endStatus(), 1);
@@ -96,7 +96,7 @@ TEST_F(ChooserTest, AMissingDefaultFolderFailsTheLoadWithPathNotFound)
 
 TEST_F(ChooserTest, TheWindowsDesign)
 {
-    Mychoice &chooser = platform::form<Mychoice>();
+    collection::Mychoice &chooser = platform::form<collection::Mychoice>();
     EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Select location of files"));
     EXPECT_EQ(chooser.size(), QSize(430, 517));
     EXPECT_EQ(chooser.frame(), platform::Window::Frame::Sizable);
@@ -111,7 +111,7 @@ TEST_F(ChooserTest, TheWindowsDesign)
 
 struct PlaceCase {
     const char *name;
-    QWidget *(*control)(Mychoice &);
+    QWidget *(*control)(collection::Mychoice &);
     int left, top, width, height; // twips
 };
 
@@ -125,25 +125,25 @@ class ChooserPlaceTest : public ChooserTest, public ::testing::WithParamInterfac
 TEST_P(ChooserPlaceTest, SitsWhereTheDesignPutsIt)
 {
     const PlaceCase &c = GetParam();
-    QWidget *control = c.control(platform::form<Mychoice>());
-    EXPECT_EQ(control->parentWidget(), &platform::form<Mychoice>());
+    QWidget *control = c.control(platform::form<collection::Mychoice>());
+    EXPECT_EQ(control->parentWidget(), &platform::form<collection::Mychoice>());
     EXPECT_EQ(control->geometry(), pixels(c.left, c.top, c.width, c.height));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, ChooserPlaceTest,
     ::testing::Values(
-        PlaceCase{"Drive1", [](Mychoice &w) -> QWidget * { return w.Drive1; }, 120, 120, 6255, 315},
-        PlaceCase{"Dir1", [](Mychoice &w) -> QWidget * { return w.Dir1; }, 120, 480, 6255, 2790},
-        PlaceCase{"File1", [](Mychoice &w) -> QWidget * { return w.File1; }, 120, 3360, 6255, 1845},
-        PlaceCase{"cmdOk", [](Mychoice &w) -> QWidget * { return w.cmdOk; }, 2640, 7320, 1215, 375},
-        PlaceCase{"Frame1", [](Mychoice &w) -> QWidget * { return w.Frame1; }, 120, 5400, 6255,
+        PlaceCase{"Drive1", [](collection::Mychoice &w) -> QWidget * { return w.Drive1; }, 120, 120, 6255, 315},
+        PlaceCase{"Dir1", [](collection::Mychoice &w) -> QWidget * { return w.Dir1; }, 120, 480, 6255, 2790},
+        PlaceCase{"File1", [](collection::Mychoice &w) -> QWidget * { return w.File1; }, 120, 3360, 6255, 1845},
+        PlaceCase{"cmdOk", [](collection::Mychoice &w) -> QWidget * { return w.cmdOk; }, 2640, 7320, 1215, 375},
+        PlaceCase{"Frame1", [](collection::Mychoice &w) -> QWidget * { return w.Frame1; }, 120, 5400, 6255,
                   1815}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct LabelCase {
     const char *name;
-    QLabel *Mychoice::*label;
+    QLabel *collection::Mychoice::*label;
     const char *text;
     bool key; // a key name, in bold
     int left, top, width;
@@ -159,7 +159,7 @@ class LegendTest : public ChooserTest, public ::testing::WithParamInterface<Labe
 TEST_P(LegendTest, ShowsItsTextInsideTheFrame)
 {
     const LabelCase &c = GetParam();
-    Mychoice &chooser = platform::form<Mychoice>();
+    collection::Mychoice &chooser = platform::form<collection::Mychoice>();
     const QLabel *label = chooser.*c.label;
     EXPECT_EQ(label->text(), QString::fromLatin1(c.text));
     EXPECT_EQ(label->parentWidget(), chooser.Frame1);
@@ -171,7 +171,7 @@ TEST_P(LegendTest, ShowsItsTextInsideTheFrame)
 #define LABEL(n, text, key, left, top, width)                                                      \
     LabelCase                                                                                      \
     {                                                                                              \
-#n, &Mychoice::n, text, key, left, top, width                                              \
+#n, &collection::Mychoice::n, text, key, left, top, width                                              \
     }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,7 +214,7 @@ protected:
 
 TEST_F(ChooserDriveTest, ADriveThatIsNotReadyChangesNothingAndShowsNothing)
 {
-    Mychoice &chooser = platform::form<Mychoice>();
+    collection::Mychoice &chooser = platform::form<collection::Mychoice>();
     ASSERT_TRUE(chooser.Drive1->drive().startsWith(QStringLiteral("c:")));
     pressKey(*chooser.Drive1, Qt::Key_Up);
 
@@ -228,7 +228,7 @@ TEST_F(ChooserDriveTest, ADriveThatIsNotReadyChangesNothingAndShowsNothing)
 
 TEST_F(ChooserDriveTest, AReadyDriveTakesTheFolderAndFileListsToItsRoot)
 {
-    Mychoice &chooser = platform::form<Mychoice>();
+    collection::Mychoice &chooser = platform::form<collection::Mychoice>();
     pressKey(*chooser.Drive1, Qt::Key_Down); // c: -> d:
     EXPECT_EQ(chooser.Dir1->path(), QStringLiteral("D:\\"));
     EXPECT_EQ(chooser.Dir1->list(0), QStringLiteral("D:\\Show"));
@@ -239,7 +239,7 @@ TEST_F(ChooserDriveTest, AReadyDriveTakesTheFolderAndFileListsToItsRoot)
 
 TEST_F(ChooserTest, OpeningAFolderMovesTheFileListAndHighlightingDoesNot)
 {
-    Mychoice &chooser = platform::form<Mychoice>();
+    collection::Mychoice &chooser = platform::form<collection::Mychoice>();
     chooser.Dir1->setPath(QStringLiteral("D:\\Show"));
     EXPECT_EQ(chooser.File1->path(), QStringLiteral("D:\\Show"));
 
@@ -252,7 +252,7 @@ TEST_F(ChooserTest, OpeningAFolderMovesTheFileListAndHighlightingDoesNot)
 
 TEST_F(ChooserTest, OkChangesNothing)
 {
-    Mychoice &chooser = platform::form<Mychoice>();
+    collection::Mychoice &chooser = platform::form<collection::Mychoice>();
     platform::Forms::show(QStringLiteral("mychoice"));
     chooser.Dir1->setListIndex(-2);
     chooser.cmdOk->click();

@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Not a picture ending.
         EndingCase{"a.png", false}, EndingCase{"a.jfif", false}, EndingCase{"a.tiff.txt", false},
         EndingCase{"a.jp", false}, EndingCase{"myjpg", false}, EndingCase{"a.jpg ", false},
-        EndingCase{"a.jpeg.", false},
+        EndingCase{"a.jpeg.", false}, EndingCase{"a.jpę", false}, EndingCase{"ÿpeg", false},
+        EndingCase{"a.ＧＩＦ", false},
         // Shorter than four characters: compared whole, never a match.
         EndingCase{".jp", false}, EndingCase{"gif", false}, EndingCase{"", false}),
     [](const auto &info) {

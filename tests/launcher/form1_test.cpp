@@ -189,8 +189,9 @@ TEST(Form1WidthRule, OuterWidthIsTheScreenLessAThousandTwips)
 {
     const QByteArray expected = qgetenv("MARLENBY_EXPECT_SCREEN_WIDTH");
     const int screenWidth = platform::screenGeometry().width();
-    if (!expected.isEmpty())
+    if (!expected.isEmpty()) {
         ASSERT_EQ(screenWidth, expected.toInt());
+    }
     platform::Forms::define(QStringLiteral("Form1"), [] { return std::make_unique<Form1>(); });
     platform::Forms::show(QStringLiteral("Form1"));
     Form1 &form = platform::form<Form1>();
@@ -199,12 +200,15 @@ TEST(Form1WidthRule, OuterWidthIsTheScreenLessAThousandTwips)
     EXPECT_EQ(form.frameGeometry().left(), (screenWidth - outer) / 2);
     EXPECT_EQ(form.Command1->x(), 616);
     EXPECT_EQ(form.Label2->x(), 832);
-    if (screenWidth == 1024)
+    if (screenWidth == 1024) {
         EXPECT_EQ(outer, 957); // 14360 twips
-    if (screenWidth == 800)
+    }
+    if (screenWidth == 800) {
         EXPECT_EQ(outer, 733); // 11000 twips: "ESC Closes Program" lies outside
-    if (screenWidth == 640)
+    }
+    if (screenWidth == 640) {
         EXPECT_EQ(outer, 573); // 8600 twips: the buttons lie outside too
+    }
 }
 
 } // namespace

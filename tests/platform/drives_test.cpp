@@ -244,6 +244,38 @@ TEST(ToWindowsPathTest, AnythingElseIsOnDriveZ)
               QStringLiteral("Z:\\nonexistent\\x\\y"));
 }
 
+// --- The order of listings ------------------------------------------------------
+
+struct OrderCase {
+    const char *first;
+    const char *second;
+};
+
+void PrintTo(const OrderCase &c, std::ostream *os)
+{
+    *os << '"' << c.first << "\" before \"" << c.second << '"';
+}
+
+class CompareNamesTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(CompareNamesTest, OrdersIgnoringCaseThenByExactName)
+{
+    const QString first = QString::fromUtf8(GetParam().first);
+    const QString second = QString::fromUtf8(GetParam().second);
+    EXPECT_LT(platform::compareNames(first, second), 0);
+    EXPECT_GT(platform::compareNames(second, first), 0);
+    EXPECT_EQ(platform::compareNames(first, first), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, CompareNamesTest,
+                         ::testing::Values(OrderCase{"apple", "Banana"},
+                                           OrderCase{"Apple", "banana"}, OrderCase{"ABC", "abc"},
+                                           OrderCase{"aBc", "abC"}, OrderCase{"ab", "ABC"},
+                                           OrderCase{"Abc", "abd"}, OrderCase{"10.jpg", "9.jpg"},
+                                           OrderCase{"zebra", "Ärger"},
+                                           OrderCase{"Éclair", "éclair"},
+                                           OrderCase{"éclair", "ÉCLAIRS"}));
+
 // --- Names and joining ---------------------------------------------------------
 
 struct NameCase {

@@ -1,3 +1,4 @@
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/folder_enumeration.h"
 #include "support/temp_drive.h"
@@ -121,6 +122,17 @@ TEST_F(FolderTest, ListsVisibleEntriesSortedWithTheirAttributes)
     EXPECT_EQ(platform::listFolder(QStringLiteral("d:\\SHOW\\")), expected);
 }
 
+TEST_F(FolderTest, KindOnlyListingTellsFoldersFromFilesWithoutReadOnly)
+{
+    const std::vector<FolderEntry> expected{
+        {QStringLiteral("a.jpg"), attr::Archive}, {QStringLiteral("B.JPG"), attr::Archive},
+        {QStringLiteral("c.png"), attr::Archive}, {QStringLiteral("LinkToSub"), attr::Directory},
+        {QStringLiteral("Sub"), attr::Directory},
+    };
+    EXPECT_EQ(platform::listFolder(QStringLiteral("D:\\Show"), platform::EntryDetail::KindOnly),
+              expected);
+}
+
 TEST_F(FolderTest, ListsADriveRootAndAnEmptyFolder)
 {
     const std::vector<FolderEntry> root{{QStringLiteral("Show"), attr::Directory},
@@ -156,6 +168,18 @@ TEST_F(FolderTest, AnUnreadableFolderIsPermissionDenied)
     EXPECT_EQ(errorNumber([] { (void)platform::listFolder(QStringLiteral("D:\\Locked")); }), 70);
     EXPECT_EQ(errorNumber([] { (void)platform::dir(QStringLiteral("D:\\Locked\\"), 0); }), 70);
     ::chmod(hostBytes("Locked").constData(), 0755);
+}
+
+TEST_F(FolderTest, ResolutionAfterAListingStillSeesTheDisk)
+{
+    (void)platform::listFolder(QStringLiteral("D:\\Show"));
+    drive.write(QStringLiteral("Show/Added Later.jpg"));
+    EXPECT_EQ(platform::toHostPath(QStringLiteral("D:\\Show\\added later.JPG")),
+              drive.host(QStringLiteral("Show/Added Later.jpg")));
+    EXPECT_EQ(platform::toHostPath(QStringLiteral("D:\\Show\\A.JPG")),
+              drive.host(QStringLiteral("Show/a.jpg")));
+    EXPECT_EQ(platform::toHostPath(QStringLiteral("D:\\Show\\B.JPG")),
+              drive.host(QStringLiteral("Show/B.JPG")));
 }
 
 // --- dir / dirNext ---------------------------------------------------------------

@@ -70,10 +70,9 @@ void pressKey(QWidget &widget, int key)
     QCoreApplication::sendEvent(&widget, &release);
 }
 
-// Drive D:
-//   Show\  a.jpg  B.gif  .hidden.jpg  ro.bmp (read-only)
-//   Show\Bays\Foals\   Show\greys\   Show\.Secret\   Show\Zebra\
-//   top.txt
+// Drive D: holds top.txt and the folder Show, which holds the files a.jpg,
+// B.gif, .hidden.jpg and ro.bmp (read-only) and the folders Bays (with
+// Foals in it), greys, .Secret and Zebra.
 class FolderListTest : public ::testing::Test {
 protected:
     void SetUp() override
