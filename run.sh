@@ -14,6 +14,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     ensure_packages "${MARLENBY_DISPLAY_PACKAGES[@]}"
     start_virtual_display
     echo "No display found: marlenby runs under Xvfb (1024x768) with openbox on DISPLAY=$DISPLAY."
-    echo "Look at it with, for instance: xwd -root -display $DISPLAY | convert xwd:- screen.png"
+    echo "Look at it with, for instance: import -display $DISPLAY -window root screen.png"
 fi
 build/marlenby

@@ -30,7 +30,9 @@ screenshot "$E2E_WORK/launcher.png"
 # The photograph's sky at the top left; the black strip of the label.
 top_left=$(pixel "$E2E_WORK/launcher.png" $((x + 5)) $((y + 5)))
 [ "$top_left" != "c0ffff" ] && [ "$top_left" != "000000" ] || fail "no photograph at the top left ($top_left)"
-expect_pixel "$E2E_WORK/launcher.png" $((x + 8 + 330)) $((y + 512 + 8)) 000000
+# White letters on a black strip: mostly dark.
+strip=$(mean "$E2E_WORK/launcher.png" $((x + 8)) $((y + 512)) 337 17)
+awk -v m="$strip" 'BEGIN { exit !(m < 0.4) }' || fail "the label strip is not black (mean $strip)"
 pass "photograph and label strip drawn"
 
 # Type a delay into the delay box and press Start.

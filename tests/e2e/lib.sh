@@ -11,7 +11,7 @@ readonly E2E_SKIP=77
 
 e2e_require_tools() {
     local tool
-    for tool in Xvfb openbox xdotool xwininfo xprop convert; do
+    for tool in Xvfb openbox xdotool xwininfo xprop convert import; do
         if ! command -v "$tool" >/dev/null; then
             echo "SKIP: $tool is not installed (./test.sh installs it)"
             exit "$E2E_SKIP"
@@ -81,12 +81,17 @@ frame_extents() {
 
 # screenshot FILE: the whole screen.
 screenshot() {
-    xwd -root -silent | convert xwd:- "$1"
+    import -window root "$1"
 }
 
 # pixel FILE X Y: the colour there as RRGGBB.
 pixel() {
     convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
+}
+
+# mean FILE X Y WIDTH HEIGHT: the mean brightness (0 to 1) of a region.
+mean() {
+    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format "%[fx:mean]" info:
 }
 
 # expect_pixel FILE X Y RRGGBB [TOLERANCE]: each channel within the tolerance.
