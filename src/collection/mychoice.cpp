@@ -1,5 +1,7 @@
 #include "mychoice.h"
 
+#include <algorithm>
+
 #include "platform/appearance.h"
 #include "platform/errors.h"
 #include "platform/folder_lists.h"
@@ -61,6 +63,9 @@ QLabel *Mychoice::legendLabel(const char *text, bool bold, double left, double t
     auto *label = new QLabel(QString::fromLatin1(text), Frame1);
     label->setFont(platform::classicFont(QStringLiteral("MS Sans Serif"), 8.25, bold));
     platform::placeTwips(label, left, top, width, 195);
+    // Sized to fit its text: the designed width fits it in the classic font;
+    // the font standing in for it here may need a little more.
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     return label;
 }
 

@@ -163,7 +163,13 @@ TEST_P(LegendTest, ShowsItsTextInsideTheFrame)
     const QLabel *label = chooser.*c.label;
     EXPECT_EQ(label->text(), QString::fromLatin1(c.text));
     EXPECT_EQ(label->parentWidget(), chooser.Frame1);
-    EXPECT_EQ(label->geometry(), pixels(c.left, c.top, c.width, 195));
+    // At its designed place, at least its designed width, and wide enough
+    // for its whole text in the font this machine has.
+    const QRect designed = pixels(c.left, c.top, c.width, 195);
+    EXPECT_EQ(label->pos(), designed.topLeft());
+    EXPECT_EQ(label->height(), designed.height());
+    EXPECT_GE(label->width(), designed.width());
+    EXPECT_GE(label->width(), label->sizeHint().width());
     EXPECT_EQ(label->font().bold(), c.key);
     EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 8.25);
 }
@@ -171,7 +177,7 @@ TEST_P(LegendTest, ShowsItsTextInsideTheFrame)
 #define LABEL(n, text, key, left, top, width)                                                      \
     LabelCase                                                                                      \
     {                                                                                              \
-#n, &collection::Mychoice::n, text, key, left, top, width                                              \
+#n, &collection::Mychoice::n, text, key, left, top, width                                  \
     }
 
 INSTANTIATE_TEST_SUITE_P(
