@@ -123,6 +123,12 @@ void Mychoice::Drive1_Change()
     }
 }
 
-void Mychoice::cmdOk_Click() {}
+// Ok starts a new show: the chooser goes, and the new show's first tick
+// scans from the folder highlighted in Dir1.
+void Mychoice::cmdOk_Click()
+{
+    hide();
+    platform::Forms::show(kShowWindow);
+}
 
 } // namespace collection

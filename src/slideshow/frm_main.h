@@ -50,8 +50,8 @@ public:
     // The key-down event, with a virtual-key code and the shift state.
     void keyDown(int keyCode, int shift);
     // Puts the picture in imgPictures to the screen: scaled down to fit,
-    // centred, shown.
-    void fitAndCentre();
+    // centred, shown. Virtual so that a test can make it fail.
+    virtual void fitAndCentre();
 
 protected:
     void load() override;

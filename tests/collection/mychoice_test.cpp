@@ -5,6 +5,8 @@
 #include "support/runtime_spy.h"
 #include "support/temp_drive.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -256,19 +258,35 @@ TEST_F(ChooserTest, OpeningAFolderMovesTheFileListAndHighlightingDoesNot)
     EXPECT_EQ(chooser.File1->list(0), QStringLiteral("s.jpg"));
 }
 
-TEST_F(ChooserTest, OkChangesNothing)
+TEST_F(ChooserTest, OkHidesTheChooserAndStartsANewShow)
 {
     collection::Mychoice &chooser = platform::form<collection::Mychoice>();
+    // As after Enter: the show's window is gone, the chooser is up.
+    platform::Forms::unload(QStringLiteral("frmMain"));
     platform::Forms::show(QStringLiteral("mychoice"));
     chooser.Dir1->setListIndex(-2);
     chooser.cmdOk->click();
-    EXPECT_TRUE(chooser.isVisible());
+    EXPECT_FALSE(chooser.isVisible());
+    EXPECT_TRUE(platform::Forms::isLoaded(QStringLiteral("mychoice")));
+    const platform::Window *show = platform::Forms::find(QStringLiteral("frmMain"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(show->isVisible());
+    // The lists stay as the user left them: the new show reads its root there.
     EXPECT_EQ(chooser.Dir1->path(), kDefaultFolder);
     EXPECT_EQ(chooser.Dir1->listIndex(), -2);
-    EXPECT_EQ(chooser.File1->path(), kDefaultFolder);
-    EXPECT_TRUE(platform::Forms::find(QStringLiteral("frmMain"))->isVisible());
     EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
+}
+
+TEST_F(ChooserTest, ClosingTheChooserWhileNoShowRunsEndsTheProgram)
+{
+    collection::Mychoice &chooser = platform::form<collection::Mychoice>();
+    platform::Forms::unload(QStringLiteral("frmMain"));
+    platform::Forms::show(QStringLiteral("mychoice"));
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&chooser, &event);
+    EXPECT_FALSE(platform::Forms::isLoaded(QStringLiteral("mychoice")));
+    EXPECT_EQ(RuntimeSpy::endStatus(), 0);
 }
 
 } // namespace

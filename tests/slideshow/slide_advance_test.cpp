@@ -1,1 +1,271 @@
-#include <gtest/gtest.h>
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "show_fixture.h"
+#include "support/runtime_spy.h"
+
+#include <QFile>
+
+namespace {
+
+using slideshow::FrmMain;
+using slideshow_testing::ShowTest;
+using testing_support::RuntimeSpy;
+
+const QColor kRed(Qt::red);
+const QColor kGreen(Qt::green);
+const QColor kBlue(Qt::blue);
+
+class SlideAdvanceTest : public ShowTest {
+protected:
+    FrmMain &startShow(const QString &delay = QStringLiteral("1"))
+    {
+        FrmMain *show = start(delay);
+        EXPECT_NE(show, nullptr);
+        return *show;
+    }
+    static void tick(FrmMain &show) { show.Timer1->tickForTesting(); }
+};
+
+TEST_F(SlideAdvanceTest, FirstTickLoadsTheChooserHiddenAndScansTheDefaultFolder)
+{
+    picture(QStringLiteral("a.jpg"), kRed, {800, 600});
+    picture(QStringLiteral("Sub\\b.gif"), kGreen);
+    FrmMain &show = startShow();
+    EXPECT_FALSE(platform::Forms::isLoaded(QStringLiteral("mychoice")));
+    tick(show);
+    const auto *chooser = platform::Forms::find(QStringLiteral("mychoice"));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_TRUE(show.isVisible());
+    EXPECT_EQ(show.files.items(), (QStringList{full("a.jpg"), full("Sub\\b.gif")}));
+    EXPECT_EQ(show.picIndex, 1);
+    EXPECT_EQ(shownColor(show), kRed);
+    // 800 x 600 fits: natural size, centred.
+    EXPECT_FLOAT_EQ(show.imgPictures->left(), 1680);
+    EXPECT_FLOAT_EQ(show.imgPictures->top(), 1260);
+    EXPECT_FLOAT_EQ(show.imgPictures->widthTwips(), 12000);
+    EXPECT_FALSE(show.imgPictures->stretch());
+    QFile list(driveC.host(QStringLiteral("TEST.TXT")));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), QByteArray("C:\\Program files\\marlenby\\horses\\\r\n"
+                                         "C:\\Program files\\marlenby\\horses\\Sub\\\r\n"));
+}
+
+TEST_F(SlideAdvanceTest, EachTickShowsTheNextPictureFittedAndCentred)
+{
+    picture(QStringLiteral("a.jpg"), kRed, {800, 600});
+    picture(QStringLiteral("b.jpg"), kGreen, {2000, 1000});
+    picture(QStringLiteral("c.jpg"), kBlue, {800, 1200});
+    FrmMain &show = startShow();
+    tick(show);
+    tick(show);
+    EXPECT_EQ(shownColor(show), kGreen);
+    EXPECT_TRUE(show.imgPictures->stretch());
+    EXPECT_FLOAT_EQ(show.imgPictures->top(), 1920);
+    EXPECT_FLOAT_EQ(show.imgPictures->heightTwips(), 7680);
+    tick(show);
+    EXPECT_EQ(shownColor(show), kBlue);
+    EXPECT_FLOAT_EQ(show.imgPictures->left(), 3840);
+    EXPECT_FLOAT_EQ(show.imgPictures->widthTwips(), 7680);
+    EXPECT_EQ(show.picIndex, 3);
+}
+
+TEST_F(SlideAdvanceTest, TreeWithoutPicturesWrapsAtEveryTickOnBlack)
+{
+    driveC.write(kPictures + QStringLiteral("\\notes.txt"), "no pictures here");
+    FrmMain &show = startShow();
+    for (int i = 0; i < 3; ++i) {
+        tick(show);
+        EXPECT_EQ(show.files.listCount(), 0);
+        EXPECT_EQ(show.picIndex, 1);
+        EXPECT_EQ(shownColor(show), std::nullopt);
+    }
+    EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
+}
+
+TEST_F(SlideAdvanceTest, OnePictureWrapsAtTicksOneTwoFourSevenEleven)
+{
+    picture(QStringLiteral("only.bmp"));
+    FrmMain &show = startShow();
+    QList<int> wraps;
+    int count = 0;
+    for (int t = 1; t <= 11; ++t) {
+        tick(show);
+        if (show.files.listCount() != count)
+            wraps << t;
+        count = show.files.listCount();
+        EXPECT_EQ(shownColor(show), kRed) << "tick " << t;
+    }
+    EXPECT_EQ(wraps, (QList<int>{1, 2, 4, 7, 11}));
+    EXPECT_EQ(count, 5);
+}
+
+TEST_F(SlideAdvanceTest, ListGrowsByTheTreeAtEveryWrapNeverCleared)
+{
+    picture(QStringLiteral("a.jpg"), kRed);
+    picture(QStringLiteral("b.jpg"), kGreen);
+    picture(QStringLiteral("c.jpg"), kBlue);
+    FrmMain &show = startShow();
+    QList<QColor> seen;
+    for (int t = 0; t < 9; ++t) {
+        tick(show);
+        seen << shownColor(show).value_or(Qt::black);
+    }
+    // Pass 1 shows the tree once, pass 2 twice.
+    EXPECT_EQ(seen, (QList<QColor>{kRed, kGreen, kBlue, kRed, kGreen, kBlue, kRed, kGreen, kBlue}));
+    EXPECT_EQ(show.files.listCount(), 6);
+    tick(show); // the third wrap
+    EXPECT_EQ(show.files.listCount(), 9);
+    EXPECT_EQ(show.files.list(3), full("a.jpg"));
+    EXPECT_EQ(show.files.list(8), full("c.jpg"));
+}
+
+TEST_F(SlideAdvanceTest, UnreadablePictureIsSkippedInTheSameTick)
+{
+    picture(QStringLiteral("a.jpg"), kRed);
+    damaged(QStringLiteral("b.tif"));
+    picture(QStringLiteral("c.jpg"), kBlue);
+    FrmMain &show = startShow();
+    tick(show);
+    EXPECT_EQ(shownColor(show), kRed);
+    tick(show); // b.tif cannot be read: c.jpg comes in its place
+    EXPECT_EQ(shownColor(show), kBlue);
+    EXPECT_EQ(show.picIndex, 3);
+    tick(show); // the wrap
+    EXPECT_EQ(shownColor(show), kRed);
+    EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
+}
+
+TEST_F(SlideAdvanceTest, UnreadableLastPictureLeavesTheScreenBlackUntilTheWrap)
+{
+    picture(QStringLiteral("a.jpg"), kRed);
+    damaged(QStringLiteral("z.jpg"));
+    FrmMain &show = startShow();
+    tick(show);
+    tick(show);
+    EXPECT_EQ(shownColor(show), std::nullopt);
+    EXPECT_EQ(show.picIndex, 2);
+    tick(show);
+    EXPECT_EQ(shownColor(show), kRed);
+}
+
+TEST_F(SlideAdvanceTest, FileDeletedDuringTheShowIsSkipped)
+{
+    picture(QStringLiteral("a.jpg"), kRed);
+    picture(QStringLiteral("b.jpg"), kGreen);
+    picture(QStringLiteral("c.jpg"), kBlue);
+    FrmMain &show = startShow();
+    tick(show);
+    ASSERT_TRUE(QFile::remove(driveC.host(kPictures + QStringLiteral("\\b.jpg"))));
+    tick(show);
+    EXPECT_EQ(shownColor(show), kBlue);
+    tick(show); // the wrap scans the tree as it is now
+    EXPECT_EQ(show.files.listCount(), 5);
+    EXPECT_EQ(shownColor(show), kRed);
+    EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
+}
+
+TEST_F(SlideAdvanceTest, AllPicturesUnreadableKeepsTheScreenBlackWithoutAMessage)
+{
+    damaged(QStringLiteral("a.jpg"));
+    damaged(QStringLiteral("b.gif"));
+    FrmMain &show = startShow();
+    for (int t = 0; t < 4; ++t) {
+        tick(show);
+        EXPECT_EQ(shownColor(show), std::nullopt);
+    }
+    EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
+    EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
+}
+
+TEST_F(SlideAdvanceTest, MissingDefaultFolderEndsTheProgramAtTheFirstTick)
+{
+    FrmMain &show = startShow();
+    tick(show);
+    EXPECT_EQ(RuntimeSpy::messages(),
+              QStringList{QStringLiteral("Run-time error '76':\n\nPath not found")});
+    EXPECT_EQ(RuntimeSpy::endStatus(), 1);
+}
+
+TEST_F(SlideAdvanceTest, LongShowsOutgrowSixteenBits)
+{
+    picture(QStringLiteral("a.jpg"), kRed);
+    FrmMain &show = startShow();
+    tick(show);
+    while (show.files.listCount() < 40000)
+        show.files.addItem(full("a.jpg"));
+    show.picIndex = 32767;
+    tick(show);
+    EXPECT_EQ(show.picIndex, 32768);
+    EXPECT_EQ(shownColor(show), kRed);
+    EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
+}
+
+TEST_F(SlideAdvanceTest, UntimedShowScansAtItsFirstTickToo)
+{
+    picture(QStringLiteral("big.jpg"), kGreen, {1600, 1600});
+    FrmMain &show = startShow(QStringLiteral("0"));
+    EXPECT_EQ(show.Timer1->interval(), 8000);
+    tick(show);
+    EXPECT_EQ(shownColor(show), kGreen);
+    EXPECT_FLOAT_EQ(show.imgPictures->left(), 1920);
+    EXPECT_FLOAT_EQ(show.imgPictures->widthTwips(), 11520);
+    EXPECT_FLOAT_EQ(show.imgPictures->heightTwips(), 11520);
+}
+
+// A show whose fit fails at chosen entries, as a size the image control
+// refused would.
+class FailingFit : public FrmMain {
+public:
+    static inline QList<int> failAt;
+    void fitAndCentre() override
+    {
+        if (files.listCount() > 0 && failAt.contains(picIndex)) // not at the opening
+            platform::raise(platform::err::InvalidPropertyValue);
+        FrmMain::fitAndCentre();
+    }
+};
+
+class FitErrorTest : public SlideAdvanceTest {
+protected:
+    void SetUp() override
+    {
+        SlideAdvanceTest::SetUp();
+        platform::Forms::define(QStringLiteral("frmMain"), [] { return std::make_unique<FailingFit>(); });
+        picture(QStringLiteral("a.jpg"), kRed, {200, 100});
+        picture(QStringLiteral("b.jpg"), kGreen, {200, 100});
+        picture(QStringLiteral("c.jpg"), kBlue, {200, 100});
+    }
+};
+
+TEST_F(FitErrorTest, AtTheSecondToLastEntryFillsTheScreenAndSkipsTheLast)
+{
+    FailingFit::failAt = {1};
+    FrmMain &show = startShow();
+    tick(show);
+    tick(show); // entry 1 of 3: ListCount - 2
+    EXPECT_EQ(shownColor(show), kGreen);
+    EXPECT_FLOAT_EQ(show.imgPictures->left(), 0);
+    EXPECT_FLOAT_EQ(show.imgPictures->top(), 0);
+    EXPECT_FLOAT_EQ(show.imgPictures->widthTwips(), platform::screenWidthTwips());
+    EXPECT_FLOAT_EQ(show.imgPictures->heightTwips(), platform::screenHeightTwips());
+    EXPECT_EQ(show.picIndex, 0);
+    tick(show); // back to the first entry, without a scan
+    EXPECT_EQ(shownColor(show), kRed);
+    EXPECT_EQ(show.files.listCount(), 3);
+    EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
+}
+
+TEST_F(FitErrorTest, ElsewhereJustStepsOn)
+{
+    FailingFit::failAt = {0};
+    FrmMain &show = startShow();
+    tick(show);
+    EXPECT_EQ(shownColor(show), kRed);
+    EXPECT_EQ(show.picIndex, 1);
+    tick(show);
+    EXPECT_EQ(shownColor(show), kGreen);
+    EXPECT_FLOAT_EQ(show.imgPictures->widthTwips(), 3000);
+}
+
+} // namespace
