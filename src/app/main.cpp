@@ -1,3 +1,4 @@
+#include "collection/sample_pictures.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
 #include "slideshow/windows.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral(MARLENBY_COMPANY));
     QApplication::setApplicationVersion(QStringLiteral(MARLENBY_VERSION));
     QApplication::setQuitOnLastWindowClosed(false); // the program ends itself
+    collection::prepareSamplePicturesAtStart(); // a first start fills the picture folder
 
     slideshow::defineWindows();
     platform::runHandler([] { platform::Forms::show(QStringLiteral("Form1")); });

@@ -2,6 +2,7 @@
 #include "show_fixture.h"
 #include "support/runtime_spy.h"
 
+#include <QKeySequence>
 #include <QTest>
 
 namespace {
@@ -232,7 +233,13 @@ TEST_P(OtherKeyTest, DoesNothing)
 INSTANTIATE_TEST_SUITE_P(Keys, OtherKeyTest,
                          ::testing::Values(Qt::Key_Left, Qt::Key_Right, Qt::Key_F6, Qt::Key_F7,
                                            Qt::Key_F8, Qt::Key_A, Qt::Key_Tab, Qt::Key_Backspace,
-                                           Qt::Key_PageDown));
+                                           Qt::Key_PageDown),
+                         [](const auto &info) {
+                             std::string name;
+                             for (const QChar ch : QKeySequence(info.param).toString())
+                                 name += ch.isLetterOrNumber() ? ch.toLatin1() : '_';
+                             return name;
+                         });
 
 TEST_F(CommandsTest, ModifiersDoNotChangeATableKeysCommand)
 {

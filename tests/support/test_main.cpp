@@ -5,6 +5,22 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+QtMessageHandler g_defaultHandler = nullptr;
+
+// The offscreen platform cannot raise windows and says so at every show.
+void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QStringLiteral("does not support raise()")) ||
+        message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    if (g_defaultHandler)
+        g_defaultHandler(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -16,6 +32,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("MARLENBY_DRIVE_C"))
         qputenv("MARLENBY_DRIVE_C", driveC.path().toLocal8Bit());
 
+    g_defaultHandler = qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::RuntimeSpy::install();
