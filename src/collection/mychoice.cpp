@@ -1,7 +1,5 @@
 #include "mychoice.h"
 
-#include <algorithm>
-
 #include "platform/appearance.h"
 #include "platform/errors.h"
 #include "platform/folder_lists.h"
@@ -12,6 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace collection {
 namespace {

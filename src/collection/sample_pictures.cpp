@@ -47,8 +47,8 @@ void warn(const QString &what, const QString &why)
         } else if (entry.isFile()) {
             QFile source(entry.filePath());
             if (!source.copy(target)) {
-                problem = QStringLiteral("cannot copy ") + entry.filePath() +
-                          QStringLiteral(" (") + source.errorString() + QLatin1Char(')');
+                problem = QStringLiteral("cannot copy ") + entry.filePath() + QStringLiteral(" (") +
+                          source.errorString() + QLatin1Char(')');
                 return false;
             }
             QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ReadOwner |
@@ -64,9 +64,9 @@ void warn(const QString &what, const QString &why)
 [[nodiscard]] QString makeStagingFolder(const QString &parent, const QString &name)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString candidate =
-            parent + QStringLiteral("/.") + name + QStringLiteral(".partial-") +
-            QString::number(QRandomGenerator::global()->generate(), 16);
+        const QString candidate = parent + QStringLiteral("/.") + name +
+                                  QStringLiteral(".partial-") +
+                                  QString::number(QRandomGenerator::global()->generate(), 16);
         if (!entryExists(candidate) && QDir().mkdir(candidate))
             return candidate;
     }

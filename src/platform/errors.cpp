@@ -46,8 +46,7 @@ QString errorText(int number)
 
 RuntimeError::RuntimeError(int number)
     : std::runtime_error("run-time error " + std::to_string(number)), m_number(number)
-{
-}
+{}
 
 void raise(int number)
 {

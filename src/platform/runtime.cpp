@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
-
 #include <cstdio>
 #include <cstdlib>
 

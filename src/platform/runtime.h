@@ -3,7 +3,6 @@
 #include "errors.h"
 
 #include <QString>
-
 #include <functional>
 
 namespace platform {

@@ -37,7 +37,7 @@ public:
     FrmMain();
 
     platform::ImageControl *imgPictures;
-    platform::ListBox files;   // the show's picture list: full paths, never cleared
+    platform::ListBox files;    // the show's picture list: full paths, never cleared
     platform::Timer *Timer1;    // the slide timer
     platform::Timer *skipTimer; // restarts the slide timer after a change of delay
 

@@ -120,7 +120,8 @@ TEST_F(ScanTest, WorkedExampleAndASecondScanAppendingBehindIt)
     EXPECT_EQ(folderList(), expectedFile);
     EXPECT_EQ(utf8(files.items()), kShowPictures);
     // The scan leaves the chooser's file list on the file's last folder.
-    EXPECT_EQ(platform::form<collection::Mychoice>().File1->path(), QStringLiteral("D:\\Show\\Bays\\Foals"));
+    EXPECT_EQ(platform::form<collection::Mychoice>().File1->path(),
+              QStringLiteral("D:\\Show\\Bays\\Foals"));
 
     Lines twice = kShowPictures;
     twice.insert(twice.end(), kShowPictures.begin(), kShowPictures.end());

@@ -7,7 +7,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -135,12 +134,16 @@ TEST_P(ChooserPlaceTest, SitsWhereTheDesignPutsIt)
 INSTANTIATE_TEST_SUITE_P(
     Controls, ChooserPlaceTest,
     ::testing::Values(
-        PlaceCase{"Drive1", [](collection::Mychoice &w) -> QWidget * { return w.Drive1; }, 120, 120, 6255, 315},
-        PlaceCase{"Dir1", [](collection::Mychoice &w) -> QWidget * { return w.Dir1; }, 120, 480, 6255, 2790},
-        PlaceCase{"File1", [](collection::Mychoice &w) -> QWidget * { return w.File1; }, 120, 3360, 6255, 1845},
-        PlaceCase{"cmdOk", [](collection::Mychoice &w) -> QWidget * { return w.cmdOk; }, 2640, 7320, 1215, 375},
-        PlaceCase{"Frame1", [](collection::Mychoice &w) -> QWidget * { return w.Frame1; }, 120, 5400, 6255,
-                  1815}),
+        PlaceCase{"Drive1", [](collection::Mychoice &w) -> QWidget * { return w.Drive1; }, 120, 120,
+                  6255, 315},
+        PlaceCase{"Dir1", [](collection::Mychoice &w) -> QWidget * { return w.Dir1; }, 120, 480,
+                  6255, 2790},
+        PlaceCase{"File1", [](collection::Mychoice &w) -> QWidget * { return w.File1; }, 120, 3360,
+                  6255, 1845},
+        PlaceCase{"cmdOk", [](collection::Mychoice &w) -> QWidget * { return w.cmdOk; }, 2640, 7320,
+                  1215, 375},
+        PlaceCase{"Frame1", [](collection::Mychoice &w) -> QWidget * { return w.Frame1; }, 120,
+                  5400, 6255, 1815}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct LabelCase {

@@ -105,3 +105,127 @@ expect_pixel() {
         [ "$d" -le "$tolerance" ] || fail "pixel ($x,$y) of $file is $got, not $want"
     done
 }
+
+# wait_until SECONDS WHAT COMMAND...: retries the command until it succeeds,
+# for up to the given seconds. The command runs in this shell, so what it
+# sets stays set.
+wait_until() {
+    local seconds=$1 what=$2 deadline
+    shift 2
+    deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out after ${seconds} s waiting for $what (windows: $(visible_windows))"
+        sleep 0.1
+    done
+}
+
+# The titles of the visible windows, comma separated.
+visible_windows() {
+    local id names=()
+    for id in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+        names+=("'$(xdotool getwindowname "$id" 2>/dev/null)'")
+    done
+    local IFS=,
+    echo "${names[*]}"
+}
+
+# window_shown TITLE: succeeds while a visible window's title matches.
+window_shown() {
+    [ -n "$(window_id "$1")" ]
+}
+
+# pixels FILE X,Y...: the colours at the points as RRGGBB, one a line, read
+# in a single pass over the file.
+pixels() {
+    local file=$1 format="" point
+    shift
+    for point in "$@"; do
+        format+="%[hex:p{$point}]\n"
+    done
+    convert "$file" -format "$format" info: | cut -c1-6
+}
+
+# colour_near RRGGBB RRGGBB TOLERANCE: each channel within the tolerance.
+colour_near() {
+    local got=$1 want=$2 tolerance=$3 i
+    for i in 0 2 4; do
+        local a=$((16#${got:$i:2})) b=$((16#${want:$i:2}))
+        local d=$((a > b ? a - b : b - a))
+        [ "$d" -le "$tolerance" ] || return 1
+    done
+}
+
+# expect_pixels FILE RRGGBB TOLERANCE WHAT X,Y...: every point has the colour.
+expect_pixels() {
+    local file=$1 want=$2 tolerance=$3 what=$4
+    shift 4
+    local points=("$@") got i=0
+    while read -r got; do
+        colour_near "$got" "$want" "$tolerance" ||
+            fail "$what: pixel (${points[$i]}) of $file is $got, not $want"
+        i=$((i + 1))
+    done < <(pixels "$file" "${points[@]}")
+    [ "$i" -eq "${#points[@]}" ] || fail "$what: could not read the pixels of $file"
+}
+
+# pointer_state: "shown" when the pointer's current image has a visible
+# pixel, "hidden" when it is blank, "unknown" when the X server cannot say.
+pointer_state() {
+    command -v python3 >/dev/null || {
+        echo unknown
+        return
+    }
+    python3 - <<'PYTHON' 2>/dev/null || echo unknown
+import ctypes
+import sys
+
+class CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort),
+                ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong),
+                ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+xlib = ctypes.CDLL("libX11.so.6")
+xfixes = ctypes.CDLL("libXfixes.so.3")
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xfixes.XFixesQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                        ctypes.POINTER(ctypes.c_int)]
+xfixes.XFixesQueryVersion.argtypes = xfixes.XFixesQueryExtension.argtypes
+xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+
+display = xlib.XOpenDisplay(None)
+a, b = ctypes.c_int(), ctypes.c_int()
+if not display or not xfixes.XFixesQueryExtension(display, ctypes.byref(a), ctypes.byref(b)):
+    print("unknown")
+    sys.exit(0)
+xfixes.XFixesQueryVersion(display, ctypes.byref(a), ctypes.byref(b))
+image = xfixes.XFixesGetCursorImage(display)
+if not image:
+    print("unknown")
+    sys.exit(0)
+cursor = image.contents
+count = cursor.width * cursor.height
+visible = any((cursor.pixels[i] >> 24) & 0xFF for i in range(count))
+print("shown" if visible else "hidden")
+PYTHON
+}
+
+# pointer_is STATE: succeeds when pointer_state says so, or cannot tell.
+pointer_is() {
+    local state
+    state=$(pointer_state)
+    [ "$state" = "$1" ] || [ "$state" = unknown ]
+}
+
+# program_ended PID: succeeds once the process has exited (a zombie that is
+# not reaped yet counts as exited).
+program_ended() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    stat=${stat##*) }
+    [ "${stat:0:1}" = Z ] || [ "${stat:0:1}" = X ]
+}

@@ -46,14 +46,13 @@ TEST_P(Form1ControlTest, StandsWhereDesigned)
     EXPECT_EQ(control->geometry(), GetParam().pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Design, Form1ControlTest,
-    ::testing::Values(ControlCase{"Command1", QRect(616, 416, 97, 25)},
-                      ControlCase{"Command3", QRect(616, 496, 97, 25)},
-                      ControlCase{"Text1", QRect(352, 512, 33, 27)},
-                      ControlCase{"Label1", QRect(8, 512, 337, 17)},
-                      ControlCase{"Label2", QRect(832, 512, 129, 17)}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Design, Form1ControlTest,
+                         ::testing::Values(ControlCase{"Command1", QRect(616, 416, 97, 25)},
+                                           ControlCase{"Command3", QRect(616, 496, 97, 25)},
+                                           ControlCase{"Text1", QRect(352, 512, 33, 27)},
+                                           ControlCase{"Label1", QRect(8, 512, 337, 17)},
+                                           ControlCase{"Label2", QRect(832, 512, 129, 17)}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LauncherTest, DesignTextsFontsAndColours)
 {

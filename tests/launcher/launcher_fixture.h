@@ -6,7 +6,6 @@
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace launcher_testing {

@@ -67,8 +67,8 @@ TEST(ImageControlTest, FractionalTwipsAreKeptAndRoundedOnlyOnScreen)
 TEST(ImageControlTest, NegativeOrNonFiniteSizeIsRefusedWith380)
 {
     platform::ImageControl image;
-    for (const float bad : {-1.0f, std::numeric_limits<float>::infinity(),
-                            std::numeric_limits<float>::quiet_NaN()}) {
+    for (const float bad :
+         {-1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
         try {
             image.setHeightTwips(bad);
             ADD_FAILURE() << "accepted " << bad;

@@ -2,7 +2,6 @@
 #include "platform/int16.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 namespace {
@@ -63,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArithmeticCase{Op::Add, 32766, 1, 32767}, ArithmeticCase{Op::Add, 32767, 1, std::nullopt},
         ArithmeticCase{Op::Add, -32768, -1, std::nullopt}, ArithmeticCase{Op::Add, -5, 3, -2},
         ArithmeticCase{Op::Sub, 0, 1, -1}, ArithmeticCase{Op::Sub, -32768, 1, std::nullopt},
-        ArithmeticCase{Op::Sub, 32767, -1, std::nullopt}, ArithmeticCase{Op::Sub, -1, -32768, 32767},
+        ArithmeticCase{Op::Sub, 32767, -1, std::nullopt},
+        ArithmeticCase{Op::Sub, -1, -32768, 32767},
         // The delay in milliseconds: 32 seconds fit, 33 do not, either sign.
         ArithmeticCase{Op::Mul, 32, 1000, 32000}, ArithmeticCase{Op::Mul, 33, 1000, std::nullopt},
         ArithmeticCase{Op::Mul, -32, 1000, -32000},

@@ -2,15 +2,14 @@
 #include "platform/number_conversion.h"
 
 #include <gtest/gtest.h>
-
 #include <variant>
 
 namespace {
 
 struct ConversionCase {
     const char *text;
-    int expected;   // the value, when error is 0
-    int error = 0;  // 13 or 6
+    int expected;  // the value, when error is 0
+    int error = 0; // 13 or 6
     QLocale::Language language = QLocale::English;
 };
 
@@ -29,8 +28,8 @@ class NumberConversionTest : public ::testing::TestWithParam<ConversionCase> {};
 TEST_P(NumberConversionTest, ValueOrError)
 {
     const ConversionCase &c = GetParam();
-    const QLocale locale(c.language, c.language == QLocale::German ? QLocale::Germany
-                                                                    : QLocale::UnitedStates);
+    const QLocale locale(c.language,
+                         c.language == QLocale::German ? QLocale::Germany : QLocale::UnitedStates);
     const QString text = QString::fromUtf8(c.text);
     if (c.error == 0) {
         EXPECT_EQ(platform::toInt16(text, locale), c.expected);

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,7 +93,8 @@ TEST(RuntimeTest, EndInsideDoEventsUnwindsTheOuterHandlerToo)
 TEST(RuntimeTest, ShowErrorMessageAloneDoesNotEnd)
 {
     platform::showErrorMessage(platform::RuntimeError(platform::err::Overflow));
-    EXPECT_EQ(RuntimeSpy::messages(), QStringList{QStringLiteral("Run-time error '6':\n\nOverflow")});
+    EXPECT_EQ(RuntimeSpy::messages(),
+              QStringList{QStringLiteral("Run-time error '6':\n\nOverflow")});
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
     EXPECT_FALSE(platform::Runtime::hasEnded());
 }

@@ -2,7 +2,6 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-
 #include <gtest/gtest.h>
 
 namespace {

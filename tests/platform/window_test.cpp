@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
-
 #include <gtest/gtest.h>
 
 namespace {

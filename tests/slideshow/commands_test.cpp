@@ -87,18 +87,17 @@ TEST_P(DelayKeyTest, ChangesTheDelayWithinItsGateAndRestarts)
     EXPECT_EQ(show.Timer1->isCounting(), c.after > 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gates, DelayKeyTest,
-    ::testing::Values(DelayCase{"DownAt5000", Qt::Key_Down, 5000, 4000},
-                      DelayCase{"DownAt2000", Qt::Key_Down, 2000, 1000},
-                      DelayCase{"DownAt1800", Qt::Key_Down, 1800, 800},
-                      DelayCase{"DownAt1000", Qt::Key_Down, 1000, 1000},
-                      DelayCase{"DownAt0", Qt::Key_Down, 0, 0},
-                      DelayCase{"UpAt0", Qt::Key_Up, 0, 1000},
-                      DelayCase{"UpAt5000", Qt::Key_Up, 5000, 6000},
-                      DelayCase{"UpAt64000", Qt::Key_Up, 64000, 65000},
-                      DelayCase{"UpAt65000", Qt::Key_Up, 65000, 65000}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gates, DelayKeyTest,
+                         ::testing::Values(DelayCase{"DownAt5000", Qt::Key_Down, 5000, 4000},
+                                           DelayCase{"DownAt2000", Qt::Key_Down, 2000, 1000},
+                                           DelayCase{"DownAt1800", Qt::Key_Down, 1800, 800},
+                                           DelayCase{"DownAt1000", Qt::Key_Down, 1000, 1000},
+                                           DelayCase{"DownAt0", Qt::Key_Down, 0, 0},
+                                           DelayCase{"UpAt0", Qt::Key_Up, 0, 1000},
+                                           DelayCase{"UpAt5000", Qt::Key_Up, 5000, 6000},
+                                           DelayCase{"UpAt64000", Qt::Key_Up, 64000, 65000},
+                                           DelayCase{"UpAt65000", Qt::Key_Up, 65000, 65000}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CommandsTest, UpStartsAStalledShow)
 {

@@ -70,17 +70,17 @@ TEST_P(OpeningTest, DelayTextGivesTheSlideDelay)
 
 INSTANTIATE_TEST_SUITE_P(
     DelayTexts, OpeningTest,
-    ::testing::Values(
-        OpeningCase{"0", 8000, false}, OpeningCase{"00", 0, true}, OpeningCase{" 0", 0, true},
-        OpeningCase{"0.4", 0, true}, OpeningCase{"0.0", 0, true}, OpeningCase{"-0", 0, true},
-        OpeningCase{"5", 5000, true}, OpeningCase{" 12 ", 12000, true},
-        OpeningCase{"2.6", 3000, true}, OpeningCase{"2.5", 2000, true},
-        OpeningCase{"3.5", 4000, true}, OpeningCase{"32", 32000, true},
-        OpeningCase{"", 0, false, 13}, OpeningCase{"abc", 0, false, 13},
-        OpeningCase{"5abc", 0, false, 13}, OpeningCase{"5s", 0, false, 13},
-        OpeningCase{"33", 0, false, 6}, OpeningCase{"-33", 0, false, 6},
-        OpeningCase{"40000", 0, false, 6}, OpeningCase{"-1", 0, false, 380},
-        OpeningCase{"-32", 0, false, 380}),
+    ::testing::Values(OpeningCase{"0", 8000, false}, OpeningCase{"00", 0, true},
+                      OpeningCase{" 0", 0, true}, OpeningCase{"0.4", 0, true},
+                      OpeningCase{"0.0", 0, true}, OpeningCase{"-0", 0, true},
+                      OpeningCase{"5", 5000, true}, OpeningCase{" 12 ", 12000, true},
+                      OpeningCase{"2.6", 3000, true}, OpeningCase{"2.5", 2000, true},
+                      OpeningCase{"3.5", 4000, true}, OpeningCase{"32", 32000, true},
+                      OpeningCase{"", 0, false, 13}, OpeningCase{"abc", 0, false, 13},
+                      OpeningCase{"5abc", 0, false, 13}, OpeningCase{"5s", 0, false, 13},
+                      OpeningCase{"33", 0, false, 6}, OpeningCase{"-33", 0, false, 6},
+                      OpeningCase{"40000", 0, false, 6}, OpeningCase{"-1", 0, false, 380},
+                      OpeningCase{"-32", 0, false, 380}),
     [](const auto &info) {
         std::string name;
         for (const char ch : std::string(info.param.text))

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-
 #include <optional>
 
 namespace slideshow_testing {

@@ -231,7 +231,8 @@ protected:
     void SetUp() override
     {
         SlideAdvanceTest::SetUp();
-        platform::Forms::define(QStringLiteral("frmMain"), [] { return std::make_unique<FailingFit>(); });
+        platform::Forms::define(QStringLiteral("frmMain"),
+                                [] { return std::make_unique<FailingFit>(); });
         picture(QStringLiteral("a.jpg"), kRed, {200, 100});
         picture(QStringLiteral("b.jpg"), kGreen, {200, 100});
         picture(QStringLiteral("c.jpg"), kBlue, {200, 100});

@@ -1,7 +1,7 @@
 #include "support/runtime_spy.h"
 
-#include "platform/testing.h"
 #include "platform/runtime.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,10 @@ Records &records()
 
 class ResetBetweenTests : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override { RuntimeSpy::clear(); }
-    void OnTestEnd(const ::testing::TestInfo &) override { platform::resetProcessStateForTesting(); }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        platform::resetProcessStateForTesting();
+    }
 };
 
 } // namespace

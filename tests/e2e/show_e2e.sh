@@ -1,0 +1,276 @@
+#!/usr/bin/env bash
+# The show from Start to Esc: pictures of a known folder, each fitted and
+# centred on black, one a second; Up, Space, Enter, a folder chosen and Ok,
+# Esc; the folder list in C:\TEST.TXT; a click on the picture or on the
+# black around it ends the program.
+#   show_e2e.sh PATH_TO_MARLENBY
+source "$(dirname "$0")/lib.sh"
+program=${1:?path to the marlenby program}
+
+e2e_start
+passed=0
+ok() {
+    pass "$1"
+    passed=$((passed + 1))
+}
+
+# --- The picture folders ----------------------------------------------------
+# C:\Program files\marlenby\horses: a smaller than the screen, b larger both
+# ways, c portrait and too tall; Second holds d alone; Third is empty.
+horses="$MARLENBY_DRIVE_C/Program files/marlenby/horses"
+mkdir -p "$horses/Second/Third"
+convert -size 640x480 xc:'#ff0000' -quality 95 "$horses/a.jpg"
+convert -size 1600x1600 xc:'#00ff00' -type TrueColor "BMP3:$horses/b.bmp"
+convert -size 600x1000 xc:'#0000ff' "$horses/c.gif"
+convert -size 400x300 xc:'#ff00ff' -quality 95 "$horses/Second/d.jpeg"
+
+# Where each picture shows on the 1024 x 768 screen: its colour and the
+# first and last pixel columns and rows.
+#   a 640 x 480, natural size: (1024 - 640) / 2 = 192, (768 - 480) / 2 = 144.
+#   b 1600 x 1600: width first to 1024 x 1024, then height to 768 x 768.
+#   c 600 x 1000: height to 768, width 600 * 768 / 1000 = 460.8 from 281.6.
+#   d 400 x 300, natural size.
+declare -A colour=([a]=ff0000 [b]=00ff00 [c]=0000ff [d]=ff00ff)
+declare -A area=([a]="192 144 831 623" [b]="128 0 895 767" [c]="282 0 741 767"
+    [d]="312 234 711 533")
+# JPEG shifts a solid colour a little.
+readonly colour_tolerance=40
+
+# --- Screenshots ------------------------------------------------------------
+shot_count=0
+SHOT=""
+take_shot() {
+    shot_count=$((shot_count + 1))
+    SHOT="$E2E_WORK/shot-$(printf %03d "$shot_count").png"
+    screenshot "$SHOT"
+}
+
+# The picture a screenshot shows, by the colour at the screen's centre (every
+# picture covers it): a, b, c, d, black or other.
+picture_in() {
+    local centre name
+    centre=$(pixel "$1" 512 384)
+    for name in a b c d; do
+        if colour_near "$centre" "${colour[$name]}" "$colour_tolerance"; then
+            echo "$name"
+            return
+        fi
+    done
+    colour_near "$centre" 000000 8 && echo black || echo "other ($centre)"
+}
+
+# SHOWN: the picture on the screen now; SHOT: its screenshot.
+SHOWN=""
+look() {
+    take_shot
+    SHOWN=$(picture_in "$SHOT")
+}
+
+showing() {
+    look
+    [ "$SHOWN" = "$1" ]
+}
+
+showing_other_than() {
+    look
+    case $SHOWN in a | b | c | d) [ "$SHOWN" != "$1" ] ;; *) return 1 ;; esac
+}
+
+# expect_placement NAME: the last screenshot shows the picture exactly over
+# its area: its colour a little inside each edge and in each corner, black a
+# little outside each edge that is not the screen's.
+expect_placement() {
+    local name=$1 l t r b
+    read -r l t r b <<<"${area[$name]}"
+    local mx=$(((l + r) / 2)) my=$(((t + b) / 2)) in=2 out=3
+    expect_pixels "$SHOT" "${colour[$name]}" "$colour_tolerance" "$name inside its edges" \
+        "$((l + in)),$my" "$((r - in)),$my" "$mx,$((t + in))" "$mx,$((b - in))" \
+        "$((l + in)),$((t + in))" "$((r - in)),$((t + in))" \
+        "$((l + in)),$((b - in))" "$((r - in)),$((b - in))"
+    local outside=()
+    [ $((l - out)) -lt 0 ] || outside+=("$((l - out)),$my" "$((l - out)),$((t + in))" "0,$my")
+    [ $((r + out)) -gt 1023 ] || outside+=("$((r + out)),$my" "$((r + out)),$((b - in))" "1023,$my")
+    [ $((t - out)) -lt 0 ] || outside+=("$mx,$((t - out))" "$((l + in)),$((t - out))" "$mx,0")
+    [ $((b + out)) -gt 767 ] || outside+=("$mx,$((b + out))" "$((r - in)),$((b + out))" "$mx,767")
+    [ ${#outside[@]} -eq 0 ] ||
+        expect_pixels "$SHOT" 000000 8 "black around $name" "${outside[@]}"
+}
+
+# The lines of C:\TEST.TXT, each ending in CR LF, equal the arguments.
+test_txt_holds() {
+    local want="" line
+    for line in "$@"; do
+        want+="$line"$'\r\n'
+    done
+    [ -f "$MARLENBY_DRIVE_C/TEST.TXT" ] && [ "$(cat "$MARLENBY_DRIVE_C/TEST.TXT"; echo .)" = "$want." ]
+}
+
+pointer_checked=1
+[ "$(pointer_state)" != unknown ] || {
+    pointer_checked=0
+    echo "note: the X server does not give the pointer's image; pointer checks skipped"
+}
+
+# start_show DELAY: launches the program, types the delay into the launcher
+# and presses Start; waits for the slideshow window over the whole screen.
+start_show() {
+    e2e_launch "$program"
+    wait_until 15 "the launcher" window_shown "Velquist Dunmoray 1 with viewer"
+    local launcher x y w h
+    launcher=$(window_id "Velquist Dunmoray 1 with viewer")
+    sleep 1 # let the window manager frame it and the program fit the frame
+    read -r x y w h < <(client_geometry "$launcher")
+    xdotool mousemove $((x + 352 + 16)) $((y + 512 + 12)) click 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 50 "$1"
+    xdotool mousemove $((x + 616 + 48)) $((y + 416 + 12)) click 1
+    wait_until 15 "the slideshow window" window_shown "Slideshow Program"
+    local show
+    show=$(window_id "Slideshow Program")
+    wait_until 15 "the slideshow window over the screen" covers_screen "$show"
+}
+
+covers_screen() {
+    [ "$(client_geometry "$1")" = "0 0 1024 768" ]
+}
+
+window_gone() {
+    ! window_shown "$1"
+}
+
+# expect_exit WHAT: the program ends, with status 0.
+expect_exit() {
+    wait_until 15 "the program to end after $1" program_ended "$PROGRAM_PID"
+    local status=0
+    wait "$PROGRAM_PID" || status=$?
+    PROGRAM_PID=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
+}
+
+# --- First run: the pictures of the default folder --------------------------
+start_show 1
+[ "$pointer_checked" -eq 0 ] || {
+    wait_until 15 "the pointer to be hidden over the show" pointer_is hidden
+}
+for name in a b c d; do
+    wait_until 15 "picture $name" showing "$name"
+    expect_placement "$name"
+    cp "$SHOT" "$E2E_WORK/picture-$name.png"
+done
+ok "a, b, c and d shown one by one, each fitted and centred on black"
+
+wait_until 15 "the folder list in C:\\TEST.TXT" test_txt_holds \
+    'C:\Program files\marlenby\horses\' \
+    'C:\Program files\marlenby\horses\Second\' \
+    'C:\Program files\marlenby\horses\Second\Third\'
+ok "C:\\TEST.TXT lists the default folder and the folders below it"
+
+# The show wraps: after d comes a again.
+wait_until 15 "picture a again after d" showing a
+ok "the show starts over after the last picture"
+
+# Up: the delay grows to 2 s and the slide timer restarts about 2 s after
+# the key, so the picture stays for some 4 s where it stayed for 1 s.
+wait_until 15 "the next picture" showing_other_than a
+xdotool key Up
+sleep 0.3
+look
+held=$SHOWN
+cp "$SHOT" "$E2E_WORK/up-1.png"
+sleep 1.7
+look
+cp "$SHOT" "$E2E_WORK/up-2.png"
+[ "$SHOWN" = "$held" ] || fail "Up: $held gave way to $SHOWN within 2 s (delay 1 s, restart 2 s)"
+wait_until 15 "the show to go on after Up" showing_other_than "$held"
+ok "Up holds the picture for the restart, then the show goes on"
+
+# Space: the show stops on the picture it shows.
+wait_until 15 "the next picture" showing_other_than "$SHOWN"
+xdotool key space
+sleep 0.3
+look
+held=$SHOWN
+sleep 5
+look
+cp "$SHOT" "$E2E_WORK/paused.png"
+[ "$SHOWN" = "$held" ] || fail "Space: $held gave way to $SHOWN during the pause"
+ok "Space pauses the show"
+
+# Up again: the show resumes (delay now 3 s).
+xdotool key Up
+wait_until 15 "the show to resume after Up" showing_other_than "$held"
+ok "Up resumes a paused show"
+
+# Space pauses again after that resume.
+xdotool key space
+sleep 0.3
+look
+held=$SHOWN
+sleep 4.5
+look
+[ "$SHOWN" = "$held" ] || fail "Space after a resume: $held gave way to $SHOWN"
+ok "Space pauses again after a resume"
+
+# Enter: the chooser comes up, the show goes, the pointer shows again.
+xdotool key Return
+wait_until 15 "the folder chooser" window_shown "Select location of files"
+wait_until 15 "the slideshow window to go" window_gone "Slideshow Program"
+window_shown "Velquist Dunmoray 1 with viewer" && fail "the launcher came back with the chooser"
+chooser=$(window_id "Select location of files")
+sleep 0.5 # let the window manager place it
+read -r cx cy cw ch < <(client_geometry "$chooser")
+xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2))
+[ "$pointer_checked" -eq 0 ] || {
+    wait_until 15 "the pointer to show over the chooser" pointer_is shown
+}
+take_shot
+cp "$SHOT" "$E2E_WORK/chooser.png"
+ok "Enter leaves the show for the chooser, pointer shown"
+
+# In the folder list (its top row is drive C), highlight the last entry,
+# Second, the only folder below horses; then Ok.
+xdotool mousemove $((cx + 8 + 60)) $((cy + 32 + 8)) click 1
+sleep 0.3
+xdotool key End
+sleep 0.3
+take_shot
+cp "$SHOT" "$E2E_WORK/chooser-second.png"
+xdotool mousemove $((cx + 176 + 40)) $((cy + 488 + 12)) click 1
+wait_until 15 "a new slideshow window after Ok" window_shown "Slideshow Program"
+wait_until 15 "the chooser to go after Ok" window_gone "Select location of files"
+wait_until 15 "picture d of the folder Second" showing d
+expect_placement d
+cp "$SHOT" "$E2E_WORK/second-show.png"
+wait_until 15 "the folder list of Second in C:\\TEST.TXT" test_txt_holds \
+    'C:\Program files\marlenby\horses\Second\' \
+    'C:\Program files\marlenby\horses\Second\Third\'
+ok "Ok starts a new show of the highlighted folder"
+
+# Only d is in that tree: the next ticks show it again and again.
+sleep 2.5
+look
+[ "$SHOWN" = d ] || fail "the show of Second shows $SHOWN"
+[ "$pointer_checked" -eq 0 ] || {
+    wait_until 15 "the pointer to be hidden over the new show" pointer_is hidden
+}
+ok "the new show stays on Second's one picture, pointer hidden"
+
+xdotool key Escape
+expect_exit "Esc"
+ok "Esc ends the program"
+
+# --- A click on the picture ends the program ---------------------------------
+start_show 1
+wait_until 15 "picture a" showing a
+xdotool mousemove 512 384 click 1
+expect_exit "a click on the picture"
+ok "a click on the picture ends the program"
+
+# --- A click on the black around it too -------------------------------------
+start_show 1
+wait_until 15 "picture a" showing a
+xdotool mousemove 60 60 click 1
+expect_exit "a click on the black around the picture"
+ok "a click on the black around the picture ends the program"
+
+echo "$passed passed, 0 failed"
