@@ -2,7 +2,7 @@
 # Builds the scan benchmark, generates a tree of 2,533 folders and 118,505
 # files three levels deep in a temporary folder, times the folder
 # tree scan against `find ROOT -maxdepth 4 -type f` on it (alternating, warm
-# cache, medians) and writes the figures to bench/RESULTS.md.
+# cache, medians) and writes the figures to its section of bench/RESULTS.md.
 #
 #   bench/run-scan-bench.sh [REPETITIONS]      (default 7)
 #
@@ -14,6 +14,36 @@ repo="$(cd "$here/.." && pwd)"
 build="${BUILD_DIR:-$repo/build-bench}"
 repetitions="${1:-7}"
 
+# RESULTS.md holds one section per benchmark script, each between its own
+# "<!-- NAME:begin -->" and "<!-- NAME:end -->" lines; a script rewrites only
+# its own section and leaves the rest of the file as it is.
+#   write_results_section NAME SECTION_FILE SCRATCH_FOLDER
+write_results_section() {
+    local name="$1" section="$2" scratch="$3" results="$here/RESULTS.md"
+    if [[ ! -f "$results" ]]; then
+        cat >"$results" <<'HEADER'
+# Benchmark results
+
+Each section below is written by its own script, which rewrites only that
+section (between its `<!-- NAME:begin -->` and `<!-- NAME:end -->` lines).
+To regenerate one, run from the repository:
+
+- folder tree scan: `bench/run-scan-bench.sh` (about a minute)
+- picture loading: `bench/run-picture-bench.sh` (a few minutes)
+HEADER
+    fi
+    local begin="<!-- $name:begin -->" end="<!-- $name:end -->"
+    if grep -qxF "$begin" "$results" && grep -qxF "$end" "$results"; then
+        awk -v begin="$begin" -v end="$end" -v section="$section" '
+            $0 == begin { print; while ((getline line < section) > 0) print line; skipping = 1; next }
+            $0 == end { skipping = 0 }
+            !skipping { print }' "$results" >"$scratch/RESULTS.md"
+    else
+        { cat "$results"; echo; echo "$begin"; cat "$section"; echo "$end"; } >"$scratch/RESULTS.md"
+    fi
+    cat "$scratch/RESULTS.md" >"$results"
+}
+
 cmake -S "$repo" -B "$build" -DMARLENBY_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target scan_bench -j"$(nproc)" >/dev/null
 
@@ -23,8 +53,9 @@ trap 'rm -rf "$work"' EXIT
 output="$("$build/bench/scan_bench" run "$work/tree" "$repetitions")"
 echo "$output"
 
+section="$work/section.md"
 {
-    echo "# Folder tree scan against find"
+    echo "## Folder tree scan against find"
     echo
     echo "Produced by \`${BUILD_DIR:+BUILD_DIR=$BUILD_DIR }bench/run-scan-bench.sh $repetitions\` on $(date -u +%Y-%m-%d)" \
          "($(uname -sm), $(nproc) CPUs, build type RelWithDebInfo)."
@@ -42,4 +73,5 @@ echo "$output"
     echo '```'
     echo
     echo "The scan must stay within 3x of find."
-} >"$here/RESULTS.md"
+} >"$section"
+write_results_section scan "$section" "$work"

@@ -91,13 +91,13 @@ void PrintTo(const MissingCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class MissingFolderTest : public ::testing::TestWithParam<MissingCase> {
+class SamplePicturesFirstStart : public ::testing::TestWithParam<MissingCase> {
 protected:
     TempDrive drive{QLatin1Char('C')};
     SampleFolder samples;
 };
 
-TEST_P(MissingFolderTest, CreatesItWithACopyOfTheSampleTree)
+TEST_P(SamplePicturesFirstStart, CreatesItWithACopyOfTheSampleTree)
 {
     const MissingCase &c = GetParam();
     QString driveFolder = drive.hostRoot();
@@ -106,8 +106,9 @@ TEST_P(MissingFolderTest, CreatesItWithACopyOfTheSampleTree)
         driveFolder += QStringLiteral("/not yet/drive_c");
         qputenv("MARLENBY_DRIVE_C", driveFolder.toLocal8Bit());
     }
-    if (*c.existing != '\0')
+    if (*c.existing != '\0') {
         ASSERT_TRUE(QDir().mkpath(driveFolder + QLatin1Char('/') + QString::fromUtf8(c.existing)));
+    }
 
     EXPECT_EQ(collection::installSamplePictures(samples.root()), SampleInstall::Copied);
 
@@ -131,7 +132,7 @@ TEST_P(MissingFolderTest, CreatesItWithACopyOfTheSampleTree)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FirstStart, MissingFolderTest,
+    FirstStart, SamplePicturesFirstStart,
     ::testing::Values(MissingCase{"no drive folder yet", false, "",
                                   "Program files/marlenby/horses"},
                       MissingCase{"empty drive", true, "", "Program files/marlenby/horses"},
@@ -174,13 +175,13 @@ void PrintTo(const ExistingCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ExistingFolderTest : public ::testing::TestWithParam<ExistingCase> {
+class SamplePicturesLaterStart : public ::testing::TestWithParam<ExistingCase> {
 protected:
     TempDrive drive{QLatin1Char('C')};
     SampleFolder samples;
 };
 
-TEST_P(ExistingFolderTest, IsLeftUntouched)
+TEST_P(SamplePicturesLaterStart, IsLeftUntouched)
 {
     const ExistingCase &c = GetParam();
     const QString pictureFolder = drive.host(QString::fromUtf8(c.pictureFolder));
@@ -209,7 +210,7 @@ TEST_P(ExistingFolderTest, IsLeftUntouched)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    LaterStarts, ExistingFolderTest,
+    LaterStarts, SamplePicturesLaterStart,
     ::testing::Values(
         ExistingCase{"as written", "Program files/marlenby/horses", ExistingCase::UserFolder},
         ExistingCase{"upper case", "PROGRAM FILES/MARLENBY/HORSES", ExistingCase::UserFolder},

@@ -4,6 +4,7 @@
 # Esc; the folder list in C:\TEST.TXT; a click on the picture or on the
 # black around it ends the program.
 #   show_e2e.sh PATH_TO_MARLENBY
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 program=${1:?path to the marlenby program}
 
@@ -18,6 +19,7 @@ ok() {
 # C:\Program files\marlenby\horses: a smaller than the screen, b larger both
 # ways, c portrait and too tall; Second holds d alone; Third is empty.
 horses="$MARLENBY_DRIVE_C/Program files/marlenby/horses"
+horses_c='C:\Program files\marlenby\horses' # as the program names it
 mkdir -p "$horses/Second/Third"
 convert -size 640x480 xc:'#ff0000' -quality 95 "$horses/a.jpg"
 convert -size 1600x1600 xc:'#00ff00' -type TrueColor "BMP3:$horses/b.bmp"
@@ -116,10 +118,10 @@ pointer_checked=1
 start_show() {
     e2e_launch "$program"
     wait_until 15 "the launcher" window_shown "Velquist Dunmoray 1 with viewer"
-    local launcher x y w h
+    local launcher x y
     launcher=$(window_id "Velquist Dunmoray 1 with viewer")
     sleep 1 # let the window manager frame it and the program fit the frame
-    read -r x y w h < <(client_geometry "$launcher")
+    read -r x y _ < <(client_geometry "$launcher")
     xdotool mousemove $((x + 352 + 16)) $((y + 512 + 12)) click 1
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 50 "$1"
@@ -160,9 +162,7 @@ done
 ok "a, b, c and d shown one by one, each fitted and centred on black"
 
 wait_until 15 "the folder list in C:\\TEST.TXT" test_txt_holds \
-    'C:\Program files\marlenby\horses\' \
-    'C:\Program files\marlenby\horses\Second\' \
-    'C:\Program files\marlenby\horses\Second\Third\'
+    "$horses_c\\" "$horses_c\\Second\\" "$horses_c\\Second\\Third\\"
 ok "C:\\TEST.TXT lists the default folder and the folders below it"
 
 # The show wraps: after d comes a again.
@@ -242,8 +242,7 @@ wait_until 15 "picture d of the folder Second" showing d
 expect_placement d
 cp "$SHOT" "$E2E_WORK/second-show.png"
 wait_until 15 "the folder list of Second in C:\\TEST.TXT" test_txt_holds \
-    'C:\Program files\marlenby\horses\Second\' \
-    'C:\Program files\marlenby\horses\Second\Third\'
+    "$horses_c\\Second\\" "$horses_c\\Second\\Third\\"
 ok "Ok starts a new show of the highlighted folder"
 
 # Only d is in that tree: the next ticks show it again and again.

@@ -82,10 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OpeningCase{"40000", 0, false, 6}, OpeningCase{"-1", 0, false, 380},
                       OpeningCase{"-32", 0, false, 380}),
     [](const auto &info) {
-        std::string name;
+        std::string name = "T";
+        name.append(std::to_string(info.index)).push_back('_');
         for (const char ch : std::string(info.param.text))
-            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return "T" + std::to_string(info.index) + "_" + name;
+            name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
+        return name;
     });
 
 TEST_F(SlideshowTest, ShowWindowDesign)
