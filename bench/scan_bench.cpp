@@ -136,7 +136,7 @@ int run(const QString &tree, int repetitions)
     QDir().mkpath(driveC.path() + QStringLiteral("/Program files/marlenby/horses"));
     platform::Forms::define(QStringLiteral("frmMain"),
                             [] { return std::make_unique<ShowWindowStandIn>(); });
-    (void)platform::form<Mychoice>();
+    (void)platform::form<collection::Mychoice>();
 
     // Warm the cache, and check what each side sees.
     int found = 0;

@@ -14,8 +14,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral(MARLENBY_COMPANY));
     QApplication::setApplicationVersion(QStringLiteral(MARLENBY_VERSION));
     QApplication::setQuitOnLastWindowClosed(false); // the program ends itself
-    collection::prepareSamplePicturesAtStart(); // a first start fills the picture folder
 
+    collection::prepareSamplePicturesAtStart(); // a first start fills the picture folder
     slideshow::defineWindows();
     platform::runHandler([] { platform::Forms::show(QStringLiteral("Form1")); });
     return QApplication::exec();

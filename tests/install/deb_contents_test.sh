@@ -28,8 +28,9 @@ field() {
 [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
 [[ "$(field Maintainer)" =~ ^Quorlind\ \<[^@\ ]+@[^@\ ]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 description=$(field Description)
-[ -n "$(head -n 1 <<<"$description")" ] && [ "$(wc -l <<<"$description")" -ge 2 ] ||
+if [ -z "$(head -n 1 <<<"$description")" ] || [ "$(wc -l <<<"$description")" -lt 2 ]; then
     fail "Description needs a summary line and a long description: '$description'"
+fi
 pass "control fields: package, version, architecture, section, maintainer, description"
 
 # Dependencies: the Qt libraries the program links, found by dpkg-shlibdeps
@@ -49,5 +50,7 @@ diff -u <(expected_files | sed 's|^|usr/|') \
     fail "the package's files are not the expected ones (diff above)"
 grep -qE '^-rwxr-xr-x root/root .* \./usr/bin/marlenby$' <<<"$contents" ||
     fail "usr/bin/marlenby is not an executable owned by root: $(grep usr/bin/marlenby <<<"$contents")"
-[ -z "$(awk '{ print $2 }' <<<"$contents" | grep -vx root/root)" ] || fail "files not owned by root"
+if awk '{ print $2 }' <<<"$contents" | grep -qvx root/root; then
+    fail "files not owned by root"
+fi
 pass "package files: the installed tree under /usr"

@@ -73,7 +73,9 @@ check_layout() {
         "<release version=\"$VERSION\" date=\"" "<binary>marlenby</binary>"; do
         grep -qF "$line" "$metainfo" || fail "the AppStream data have no '$line'"
     done
-    grep -q '@' <(grep -v '<!--' "$metainfo") && fail "the AppStream data hold an unfilled @VARIABLE@"
+    if grep -v '<!--' "$metainfo" | grep -q '@'; then
+        fail "the AppStream data hold an unfilled @VARIABLE@"
+    fi
     pass "AppStream data: id, launchable, licenses, release $VERSION"
 }
 
@@ -84,7 +86,10 @@ build_deb() {
     cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
         { cat "$out/cpack.log" >&2; fail "cpack -G DEB failed"; }
     local debs=("$out"/marlenby_*.deb)
-    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] ||
-        { cat "$out/cpack.log" >&2; fail "cpack made no single marlenby_*.deb in $out"; }
+    if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+        cat "$out/cpack.log" >&2
+        fail "cpack made no single marlenby_*.deb in $out"
+    fi
+    # shellcheck disable=SC2034 # read by the scripts that source this file
     DEB=${debs[0]}
 }
