@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/folder_lists.h"
 #include "platform/list_box.h"
+#include "support/error_number.h"
 #include "support/runtime_spy.h"
 #include "support/temp_drive.h"
 
@@ -18,29 +19,14 @@
 
 namespace {
 
+using testing_support::errorNumber;
+using testing_support::utf8;
+
 using namespace collection_testing;
 using testing_support::RuntimeSpy;
 using testing_support::TempDrive;
 
 using Lines = std::vector<std::string>;
-
-[[nodiscard]] Lines utf8(const QStringList &texts)
-{
-    Lines lines;
-    for (const QString &text : texts)
-        lines.push_back(text.toStdString());
-    return lines;
-}
-
-template <typename Call> int errorNumber(Call &&call)
-{
-    try {
-        call();
-    } catch (const platform::RuntimeError &error) {
-        return error.number();
-    }
-    return 0;
-}
 
 class ScanTest : public ::testing::Test {
 protected:

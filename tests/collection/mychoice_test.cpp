@@ -2,6 +2,7 @@
 #include "collection/mychoice.h"
 #include "platform/folder_lists.h"
 #include "platform/runtime.h"
+#include "support/error_number.h"
 #include "support/runtime_spy.h"
 #include "support/temp_drive.h"
 
@@ -18,21 +19,13 @@
 
 namespace {
 
+using testing_support::errorNumber;
+
 using namespace collection_testing;
 using testing_support::RuntimeSpy;
 using testing_support::TempDrive;
 
 const QString kDefaultFolder = QStringLiteral("C:\\Program files\\marlenby\\horses");
-
-template <typename Call> int errorNumber(Call &&call)
-{
-    try {
-        call();
-    } catch (const platform::RuntimeError &error) {
-        return error.number();
-    }
-    return 0;
-}
 
 void pressKey(QWidget &widget, int key)
 {

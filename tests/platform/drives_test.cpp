@@ -1,5 +1,6 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "support/error_number.h"
 #include "support/temp_drive.h"
 
 #include <algorithm>
@@ -9,18 +10,9 @@
 
 namespace {
 
-using testing_support::TempDrive;
+using testing_support::errorNumber;
 
-// The run-time error number a call raises, or 0 when it raises none.
-template <typename Call> int errorNumber(Call &&call)
-{
-    try {
-        call();
-    } catch (const platform::RuntimeError &error) {
-        return error.number();
-    }
-    return 0;
-}
+using testing_support::TempDrive;
 
 // Sets (or, given nullopt, removes) an environment variable for the life of
 // the object.

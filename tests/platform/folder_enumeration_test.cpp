@@ -1,6 +1,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/folder_enumeration.h"
+#include "support/error_number.h"
 #include "support/temp_drive.h"
 
 #include <QFile>
@@ -23,30 +24,14 @@ void PrintTo(const FolderEntry &entry, std::ostream *os)
 
 namespace {
 
+using testing_support::errorNumber;
+using testing_support::utf8;
+
 using platform::FolderEntry;
 using testing_support::TempDrive;
 namespace attr = platform::attr;
 
-template <typename Call> int errorNumber(Call &&call)
-{
-    try {
-        call();
-    } catch (const platform::RuntimeError &error) {
-        return error.number();
-    }
-    return 0;
-}
-
 using Names = std::vector<std::string>;
-
-// Names as UTF-8, so that a failure shows them readably.
-[[nodiscard]] Names utf8(const QStringList &names)
-{
-    Names result;
-    for (const QString &name : names)
-        result.push_back(name.toStdString());
-    return result;
-}
 
 [[nodiscard]] bool runningAsRoot()
 {

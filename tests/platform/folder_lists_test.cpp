@@ -1,6 +1,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/folder_lists.h"
+#include "support/error_number.h"
 #include "support/runtime_spy.h"
 #include "support/temp_drive.h"
 
@@ -18,18 +19,10 @@
 
 namespace {
 
+using testing_support::errorNumber;
+
 using testing_support::RuntimeSpy;
 using testing_support::TempDrive;
-
-template <typename Call> int errorNumber(Call &&call)
-{
-    try {
-        call();
-    } catch (const platform::RuntimeError &error) {
-        return error.number();
-    }
-    return 0;
-}
 
 using Texts = std::vector<std::string>;
 

@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "platform/text_files.h"
+#include "support/error_number.h"
 #include "support/temp_drive.h"
 
 #include <QDir>
@@ -14,26 +15,10 @@
 
 namespace {
 
+using testing_support::errorNumber;
+using testing_support::utf8;
+
 using testing_support::TempDrive;
-
-template <typename Call> int errorNumber(Call &&call)
-{
-    try {
-        call();
-    } catch (const platform::RuntimeError &error) {
-        return error.number();
-    }
-    return 0;
-}
-
-// Lines as UTF-8, so that a failure shows them readably.
-[[nodiscard]] std::vector<std::string> utf8(const QStringList &lines)
-{
-    std::vector<std::string> result;
-    for (const QString &line : lines)
-        result.push_back(line.toStdString());
-    return result;
-}
 
 class TextFileTest : public ::testing::Test {
 protected:
