@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QHash>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <map>
@@ -165,24 +164,31 @@ void Window::showEvent(QShowEvent *event)
     m_shownBefore = true;
     if (!m_centred)
         return;
-    // The frame is known only once the window manager has framed the
-    // window: fit the outer width and centre again when it arrives.
-    const auto centre = [this] {
-        fitOuterWidth();
-        const QRect screen = screenGeometry();
-        const QSize outer = frameGeometry().size();
-        move(screen.x() + (screen.width() - outer.width()) / 2,
-             screen.y() + (screen.height() - outer.height()) / 2);
-    };
-    centre();
-    QPointer<Window> self(this);
-    for (const int delay : {50, 250}) {
-        QTimer::singleShot(delay, this, [self, centre, this] {
-            if (self && isVisible() && frameWidthPixels() > 0 &&
-                frameGeometry().width() != m_outerWidthPixels && m_outerWidthPixels >= 0)
-                centre();
-        });
+    centreOnScreen();
+    centreWhenFramed(50);
+}
+
+void Window::centreOnScreen()
+{
+    fitOuterWidth();
+    const QRect screen = screenGeometry();
+    const QSize outer = frameGeometry().size();
+    move(screen.x() + (screen.width() - outer.width()) / 2,
+         screen.y() + (screen.height() - outer.height()) / 2);
+}
+
+// The frame is known only once the window manager has framed the window,
+// a moment after it is shown: fit the outer width and centre again then.
+void Window::centreWhenFramed(int triesLeft)
+{
+    if (!isVisible())
+        return;
+    if (frameWidthPixels() > 0) {
+        centreOnScreen();
+        return;
     }
+    if (triesLeft > 0)
+        QTimer::singleShot(100, this, [this, triesLeft] { centreWhenFramed(triesLeft - 1); });
 }
 
 void Window::paintEvent(QPaintEvent *event)

@@ -65,6 +65,8 @@ private:
     void applyFrameFlags();
     void showOnScreen();
     void fitOuterWidth();
+    void centreOnScreen();
+    void centreWhenFramed(int triesLeft);
     [[nodiscard]] int frameWidthPixels() const;
 
     QString m_name;

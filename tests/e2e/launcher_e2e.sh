@@ -16,13 +16,24 @@ launcher=$(window_id "Velquist Dunmoray 1 with viewer")
 pass "launcher caption"
 
 # Outer width: the screen's 15360 twips less 1000, i.e. 957 pixels, centred.
-sleep 0.5 # let the window manager frame it and the program fit the frame
-read -r x y w h < <(client_geometry "$launcher")
-read -r fl fr ft fb < <(frame_extents "$launcher" || echo "0 0 0 0")
-outer=$((w + fl + fr))
-left=$((x - fl))
-[ "$outer" -eq 957 ] || fail "outer width $outer, not 957 (client $w, frame $fl+$fr)"
-[ "$left" -ge 32 ] && [ "$left" -le 34 ] || fail "left edge at $left, not centred at 33"
+# The window manager frames the window a moment after it appears, and the
+# program then fits its width to the frame: wait for both.
+launcher_placed() {
+    local extents
+    extents=$(frame_extents "$launcher" 2>/dev/null) || return 1
+    [ -n "$extents" ] || return 1
+    read -r fl fr ft fb <<<"$extents"
+    read -r x y w h < <(client_geometry "$launcher")
+    outer=$((w + fl + fr))
+    left=$((x - fl))
+    [ "$outer" -eq 957 ] && [ "$left" -ge 32 ] && [ "$left" -le 34 ]
+}
+deadline=$((SECONDS + 15))
+until launcher_placed; do
+    [ "$SECONDS" -lt "$deadline" ] ||
+        fail "launcher not 957 pixels wide and centred: outer ${outer:-?} (client ${w:-?}, frame ${fl:-?}+${fr:-?}), left ${left:-?}"
+    sleep 0.1
+done
 [ "$h" -eq 533 ] || fail "client height $h, not 533"
 pass "launcher 957 pixels wide, centred at $left"
 
