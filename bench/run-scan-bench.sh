@@ -28,8 +28,8 @@ Each section below is written by its own script, which rewrites only that
 section (between its `<!-- NAME:begin -->` and `<!-- NAME:end -->` lines).
 To regenerate one, run from the repository:
 
-- folder tree scan: `bench/run-scan-bench.sh` (about a minute)
-- picture loading: `bench/run-picture-bench.sh` (a few minutes)
+- folder tree scan: `bench/run-scan-bench.sh` (under a minute)
+- picture loading: `bench/run-picture-bench.sh` (about a minute)
 HEADER
     fi
     local begin="<!-- $name:begin -->" end="<!-- $name:end -->"

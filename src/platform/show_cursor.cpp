@@ -3,6 +3,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -25,8 +29,13 @@ void apply()
 
 int showCursor(bool show)
 {
+#ifdef Q_OS_WIN
+    // The system keeps the count and draws the pointer by it.
+    g_count = ::ShowCursor(show ? TRUE : FALSE);
+#else
     g_count += show ? 1 : -1;
     apply();
+#endif
     return g_count;
 }
 
