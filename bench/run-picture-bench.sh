@@ -15,35 +15,7 @@ build="${BUILD_DIR:-$repo/build-bench}"
 repetitions="${1:-5}"
 shift || true
 
-# RESULTS.md holds one section per benchmark script, each between its own
-# "<!-- NAME:begin -->" and "<!-- NAME:end -->" lines; a script rewrites only
-# its own section and leaves the rest of the file as it is.
-#   write_results_section NAME SECTION_FILE SCRATCH_FOLDER
-write_results_section() {
-    local name="$1" section="$2" scratch="$3" results="$here/RESULTS.md"
-    if [[ ! -f "$results" ]]; then
-        cat >"$results" <<'HEADER'
-# Benchmark results
-
-Each section below is written by its own script, which rewrites only that
-section (between its `<!-- NAME:begin -->` and `<!-- NAME:end -->` lines).
-To regenerate one, run from the repository:
-
-- folder tree scan: `bench/run-scan-bench.sh` (under a minute)
-- picture loading: `bench/run-picture-bench.sh` (about a minute)
-HEADER
-    fi
-    local begin="<!-- $name:begin -->" end="<!-- $name:end -->"
-    if grep -qxF "$begin" "$results" && grep -qxF "$end" "$results"; then
-        awk -v begin="$begin" -v end="$end" -v section="$section" '
-            $0 == begin { print; while ((getline line < section) > 0) print line; skipping = 1; next }
-            $0 == end { skipping = 0 }
-            !skipping { print }' "$results" >"$scratch/RESULTS.md"
-    else
-        { cat "$results"; echo; echo "$begin"; cat "$section"; echo "$end"; } >"$scratch/RESULTS.md"
-    fi
-    cat "$scratch/RESULTS.md" >"$results"
-}
+source "$here/results-section.sh"
 
 cmake -S "$repo" -B "$build" -DMARLENBY_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target picture_bench -j"$(nproc)" >/dev/null
