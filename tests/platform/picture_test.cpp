@@ -567,7 +567,8 @@ INSTANTIATE_TEST_SUITE_P(
                   platform::err::InvalidPicture},
         ErrorCase{"TruncatedPng", Kind::File, "cut.png",
                   [] {
-                      return encode(halves({64, 64}), "png").chopped(200);
+                      const QByteArray png = encode(halves({64, 64}), "png");
+                      return png.left(png.size() / 2);
                   },
                   platform::err::InvalidPicture},
         ErrorCase{"TruncatedTga", Kind::File, "cut.tga",
