@@ -46,7 +46,7 @@ e2e_cleanup() {
 }
 
 e2e_launch() {
-    "$@" >"$E2E_WORK/program.log" 2>&1 &
+    "$@" >>"$E2E_WORK/program.log" 2>&1 &
     PROGRAM_PID=$!
 }
 
