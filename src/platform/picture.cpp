@@ -232,6 +232,8 @@ Picture loadPictureFile(const QString &hostPath, QSize bound)
         raise(err::PathFileAccessError);
     if (!info.exists())
         raise(err::FileNotFound);
+    if (!info.isFile()) // a pipe or a device: reading it could wait for ever
+        raise(err::PathFileAccessError);
     QFile file(hostPath);
     if (!file.open(QIODevice::ReadOnly))
         raise(err::PathFileAccessError);

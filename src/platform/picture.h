@@ -26,7 +26,7 @@ struct Picture {
 // that fits is decoded as it is, and a bound that is not positive both ways
 // bounds nothing. Reads JPEG, GIF (first frame), BMP, ICO, PNG, TIFF, WebP,
 // TGA and the other formats of Qt's installed plugins, told apart by content.
-// Raises 53 for a missing file, 75 for a folder or a file that cannot be
+// Raises 53 for a missing file, 75 for a folder, a pipe or device, or a file that cannot be
 // opened, and 481 for a file that is not a picture the loader reads, is
 // damaged, or would need more than kDecodeMemoryLimit bytes to decode.
 [[nodiscard]] Picture loadPictureFile(const QString &hostPath, QSize bound);

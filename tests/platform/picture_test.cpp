@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -520,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ErrorCase {
     std::string name;
-    enum class Kind { File, Folder, Missing } kind;
+    enum class Kind { File, Folder, Missing, Pipe } kind;
     QString fileName;
     QByteArray (*make)(); // the content of a file
     int error;
@@ -546,6 +547,9 @@ TEST_P(PictureErrors, RaiseTheirNumber)
         break;
     case ErrorCase::Kind::Missing:
         break;
+    case ErrorCase::Kind::Pipe: // opening it for reading would wait for a writer
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
     }
     EXPECT_EQ(errorOf(path), c.error);
 }
@@ -558,6 +562,7 @@ INSTANTIATE_TEST_SUITE_P(
                   platform::err::FileNotFound},
         ErrorCase{"MissingFolder", Kind::Missing, "nowhere/missing.jpg", nullptr,
                   platform::err::FileNotFound},
+        ErrorCase{"Pipe", Kind::Pipe, "pipe.jpg", nullptr, platform::err::PathFileAccessError},
         ErrorCase{"Folder", Kind::Folder, "pictures.jpg", nullptr,
                   platform::err::PathFileAccessError},
         ErrorCase{"TextNamedJpg", Kind::File, "notes.jpg",
