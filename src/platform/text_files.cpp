@@ -110,6 +110,11 @@ void open(int fileNumber, const QString &windowsPath, Mode mode)
             raise(err::FileAlreadyOpen);
     }
 
+    // A pipe or a device would make the open wait for the other end.
+    const QFileInfo existing(hostPath);
+    if (existing.exists() && !existing.isFile() && !existing.isDir())
+        raise(err::PathFileAccessError);
+
     auto file = std::make_unique<OpenFile>(mode, hostPath);
     const QIODevice::OpenMode openMode =
         QIODevice::Unbuffered |

@@ -312,6 +312,17 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   68}));
 
+TEST_F(TextFileTest, APipeOrDeviceIsRefusedRatherThanWaitedOn)
+{
+    // Opening a pipe waits for the other end; the program must not hang.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(drive.host(QStringLiteral("pipe.txt"))).constData(), 0600),
+              0);
+    EXPECT_EQ(errorNumber([] { platform::openForInput(1, QStringLiteral("D:\\pipe.txt")); }),
+              platform::err::PathFileAccessError);
+    EXPECT_EQ(errorNumber([] { platform::openForOutput(2, QStringLiteral("D:\\PIPE.TXT")); }),
+              platform::err::PathFileAccessError);
+}
+
 TEST_F(TextFileTest, WithoutPermissionIsPermissionDenied)
 {
     if (::geteuid() == 0)
