@@ -1,7 +1,7 @@
 #include "collection/sample_pictures.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
-#include "slideshow/windows.h"
+#include "slideshow/program_windows.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 #include "launcher/form1.h"
 #include "platform/window.h"
 #include "slideshow/frm_main.h"
-#include "slideshow/windows.h"
+#include "slideshow/program_windows.h"
 
 #include <gtest/gtest.h>
 
