@@ -3,6 +3,9 @@
 #include "slideshow_fixture.h"
 #include "support/runtime_spy.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+
 namespace {
 
 using slideshow_testing::SlideshowTest;
@@ -109,6 +112,19 @@ TEST_F(SlideshowTest, CorrectedDelayStartsAfterAFailedOne)
     ASSERT_NE(show, nullptr);
     EXPECT_EQ(show->Timer1->interval(), 3000);
     EXPECT_EQ(platform::cursorDisplayCount(), -6);
+}
+
+TEST_F(SlideshowTest, ClosingHelpDuringTheShowKeepsTheProgram)
+{
+    // The launcher is hidden, but the show is visible: not the last window.
+    platform::Forms::show(QStringLiteral("Qhelp"));
+    slideshow::FrmMain *show = start(QStringLiteral("5"));
+    ASSERT_NE(show, nullptr);
+    QCloseEvent event;
+    QCoreApplication::sendEvent(platform::Forms::find(QStringLiteral("Qhelp")), &event);
+    EXPECT_FALSE(platform::Forms::isLoaded(QStringLiteral("Qhelp")));
+    EXPECT_TRUE(show->isVisible());
+    EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
 }
 
 } // namespace
