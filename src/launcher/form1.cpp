@@ -80,7 +80,7 @@ void Form1::load()
     // The width rule: the screen's width less 1000 twips, in single
     // precision, as the outer width; the height stays as designed.
     const float width = platform::screenWidthTwips() - 1000.0f;
-    setOuterWidthTwips(width);
+    setWidthTwips(width);
 }
 
 void Form1::startClicked()

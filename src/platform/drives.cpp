@@ -361,30 +361,6 @@ bool isRepresentableName(const QString &hostName)
     return true;
 }
 
-QString toWindowsPath(const QString &hostPath)
-{
-    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(hostPath));
-    QChar bestLetter;
-    QString bestRoot;
-    for (const QChar letter : mappedDrives()) {
-        const QString root = QDir::cleanPath(QDir::current().absoluteFilePath(*driveRoot(letter)));
-        const bool inside =
-            path == root ||
-            path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
-        if (inside && (bestRoot.isNull() || root.size() > bestRoot.size())) {
-            bestLetter = letter;
-            bestRoot = root;
-        }
-    }
-    if (bestRoot.isNull())
-        return hostPath;
-    QString rest = path.mid(bestRoot.size());
-    while (rest.startsWith(QLatin1Char('/')))
-        rest.remove(0, 1);
-    rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return QString(bestLetter) + QStringLiteral(":\\") + rest;
-}
-
 QString joinPath(const QString &folder, const QString &name)
 {
     qsizetype skip = 0;

@@ -55,11 +55,6 @@ void forgetListedNames();
 // never matched when resolving.
 [[nodiscard]] bool isRepresentableName(const QString &hostName);
 
-// The Windows path of a host path: under the mapped drive with the longest
-// matching root (Z: for anything else under "/"). A path under no drive
-// comes back unchanged.
-[[nodiscard]] QString toWindowsPath(const QString &hostPath);
-
 // A folder and a name joined by a single "\" ("D:\Show" + "a" is
 // "D:\Show\a", "D:\" + "a" is "D:\a").
 [[nodiscard]] QString joinPath(const QString &folder, const QString &name);

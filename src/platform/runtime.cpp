@@ -86,11 +86,6 @@ void Runtime::resetForTesting()
     s.passDepth = 0;
 }
 
-bool Runtime::handlerRunning()
-{
-    return state().handlerDepth > 0;
-}
-
 void runHandler(const std::function<void()> &handler)
 {
     State &s = state();

@@ -31,9 +31,6 @@ public:
     [[nodiscard]] static bool hasEnded();
     // Forget an earlier end; for tests only.
     static void resetForTesting();
-
-    // True while an event handler runs.
-    [[nodiscard]] static bool handlerRunning();
 };
 
 // Runs one event handler (a load, click, key or tick). An error it does not

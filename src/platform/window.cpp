@@ -100,17 +100,6 @@ int Window::frameWidthPixels() const
     return 0;
 }
 
-void Window::setOuterWidthTwips(double width)
-{
-    m_outerWidthPixels = twipsToPixels(width);
-    fitOuterWidth();
-}
-
-double Window::outerWidthTwips() const
-{
-    return pixelsToTwips(frameGeometry().width());
-}
-
 void Window::fitOuterWidth()
 {
     if (m_outerWidthPixels < 0)

@@ -35,17 +35,13 @@ public:
     // A maximized window without a frame covers the whole screen, task bar
     // included.
     void setMaximized(bool maximized) { m_maximized = maximized; }
-    [[nodiscard]] bool isMaximizedByDesign() const noexcept { return m_maximized; }
     void setBackColor(const QColor &color);
     // Drawn once at its natural size at the top-left corner of the client
     // area; the back colour shows where the client area reaches beyond it.
     void setBackgroundPicture(const QPixmap &picture);
 
-    // The window's outer width (frame included) in twips.
-    void setOuterWidthTwips(double width);
-    [[nodiscard]] double outerWidthTwips() const;
     // Left and top of the window (its frame) on the screen, and its outer
-    // size, in twips.
+    // size (frame included), in twips.
     void moveTwips(double left, double top);
     void setWidthTwips(double width);
     void setHeightTwips(double height);
@@ -75,7 +71,7 @@ private:
     bool m_centred = false;
     bool m_maximized = false;
     bool m_shownBefore = false;
-    int m_outerWidthPixels = -1; // set by setOuterWidthTwips
+    int m_outerWidthPixels = -1; // set by setWidthTwips
 };
 
 // The program's windows by name: created and loaded on first use, shown,
@@ -113,12 +109,17 @@ public:
     static void unloadAllForTesting();
 };
 
-// The window of class W (which names itself in W::kName), loaded on first
-// use.
+// Says how to create the window of class W, which names itself in W::kName.
+template <class W> void defineForm()
+{
+    Forms::define(QString::fromLatin1(W::kName), [] { return std::make_unique<W>(); });
+}
+
+// The window of class W, loaded on first use.
 template <class W> W &form()
 {
     if (!Forms::isDefined(QString::fromLatin1(W::kName)))
-        Forms::define(QString::fromLatin1(W::kName), [] { return std::make_unique<W>(); });
+        defineForm<W>();
     return static_cast<W &>(Forms::get(QString::fromLatin1(W::kName)));
 }
 

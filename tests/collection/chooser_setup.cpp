@@ -32,8 +32,7 @@ void ShowWindowStandIn::load()
 void defineShowWindow()
 {
     state() = {};
-    platform::Forms::define(QString::fromLatin1(ShowWindowStandIn::kName),
-                            [] { return std::make_unique<ShowWindowStandIn>(); });
+    platform::defineForm<ShowWindowStandIn>();
 }
 
 int showWindowLoads()

@@ -191,7 +191,7 @@ TEST(Form1WidthRule, OuterWidthIsTheScreenLessAThousandTwips)
     if (!expected.isEmpty()) {
         ASSERT_EQ(screenWidth, expected.toInt());
     }
-    platform::Forms::define(QStringLiteral("Form1"), [] { return std::make_unique<Form1>(); });
+    platform::defineForm<Form1>();
     platform::Forms::show(QStringLiteral("Form1"));
     Form1 &form = platform::form<Form1>();
     const int outer = platform::twipsToPixels(screenWidth * 15.0 - 1000.0);

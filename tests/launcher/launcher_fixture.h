@@ -34,15 +34,9 @@ protected:
     {
         SlideshowStandIn::loads = 0;
         SlideshowStandIn::failWith = 0;
-        define<launcher::Form1>();
-        define<launcher::Qhelp>();
-        define<SlideshowStandIn>();
-    }
-
-    template <class W> static void define()
-    {
-        platform::Forms::define(QString::fromLatin1(W::kName),
-                                [] { return std::make_unique<W>(); });
+        platform::defineForm<launcher::Form1>();
+        platform::defineForm<launcher::Qhelp>();
+        platform::defineForm<SlideshowStandIn>();
     }
 
     static launcher::Form1 &showLauncher()

@@ -204,38 +204,6 @@ TEST(MappedDrivesTest, ListsMappedLettersInOrder)
     EXPECT_FALSE(letters.contains(QLatin1Char('Q')));
 }
 
-// --- Host paths back to Windows paths -----------------------------------------
-
-TEST(ToWindowsPathTest, NamesHostPathsUnderTheirDrive)
-{
-    TempDrive drive(QLatin1Char('D'));
-    drive.write(QStringLiteral("Show/a.jpg"));
-    EXPECT_EQ(platform::toWindowsPath(drive.hostRoot()), QStringLiteral("D:\\"));
-    EXPECT_EQ(platform::toWindowsPath(drive.host(QStringLiteral("Show/a.jpg"))),
-              QStringLiteral("D:\\Show\\a.jpg"));
-    EXPECT_EQ(platform::toWindowsPath(platform::toHostPath(QStringLiteral("d:\\SHOW\\A.JPG"))),
-              QStringLiteral("D:\\Show\\a.jpg"));
-}
-
-TEST(ToWindowsPathTest, TheLongestMatchingRootWins)
-{
-    TempDrive drive(QLatin1Char('D'));
-    drive.mkdir(QStringLiteral("Show"));
-    EnvironmentVariable inner("MARLENBY_DRIVE_E", drive.host(QStringLiteral("Show")));
-    EXPECT_EQ(platform::toWindowsPath(drive.host(QStringLiteral("Show/a.jpg"))),
-              QStringLiteral("E:\\a.jpg"));
-    EXPECT_EQ(platform::toWindowsPath(drive.host(QStringLiteral("Showcase/a.jpg"))),
-              QStringLiteral("D:\\Showcase\\a.jpg"));
-}
-
-TEST(ToWindowsPathTest, AnythingElseIsOnDriveZ)
-{
-    EnvironmentVariable noVariable("MARLENBY_DRIVE_Z", std::nullopt);
-    EXPECT_EQ(platform::toWindowsPath(QStringLiteral("/")), QStringLiteral("Z:\\"));
-    EXPECT_EQ(platform::toWindowsPath(QStringLiteral("/nonexistent/x//y/")),
-              QStringLiteral("Z:\\nonexistent\\x\\y"));
-}
-
 // --- The order of listings ------------------------------------------------------
 
 struct OrderCase {

@@ -115,7 +115,7 @@ TEST_F(WindowTest, AnErrorInTheLoadReachesTheCallerAndTheWindowStaysLoaded)
 
 TEST_F(WindowTest, CloseBoxUnloadsAndEndsWhenNoWindowIsVisible)
 {
-    Forms::define(QStringLiteral("Probe"), [] { return std::make_unique<Probe>(); });
+    platform::defineForm<Probe>();
     Forms::show(QStringLiteral("Probe"));
     (void)platform::form<Other>(); // loaded, hidden
     closeWithCloseBox(platform::form<Probe>());
@@ -125,8 +125,8 @@ TEST_F(WindowTest, CloseBoxUnloadsAndEndsWhenNoWindowIsVisible)
 
 TEST_F(WindowTest, CloseBoxLeavesTheProgramRunningWhileAnotherWindowIsVisible)
 {
-    Forms::define(QStringLiteral("Probe"), [] { return std::make_unique<Probe>(); });
-    Forms::define(QStringLiteral("Other"), [] { return std::make_unique<Other>(); });
+    platform::defineForm<Probe>();
+    platform::defineForm<Other>();
     Forms::show(QStringLiteral("Probe"));
     Forms::show(QStringLiteral("Other"));
     closeWithCloseBox(platform::form<Probe>());
