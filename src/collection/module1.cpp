@@ -8,21 +8,53 @@
 #include "platform/list_box.h"
 #include "platform/text_files.h"
 
+#include <QHash>
 #include <QStringBuilder>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace Module1 {
 namespace {
 
-// The folder list file, written under one spelling and read back under the
-// other (file names ignore case).
-const QString kFolderListForOutput = QStringLiteral("C:\\TEST.TXT");
-const QString kFolderListForInput = QStringLiteral("c:\\test.txt");
+// The folder list file. It is read back under the very spelling it was
+// written with, so that it is the same file even on a disk where names that
+// differ only in case are different files.
+const QString kFolderList = QStringLiteral("C:\\TEST.TXT");
 constexpr int kOutputFile = 3;
 constexpr int kInputFile = 1;
 
 const QLatin1Char kSeparator('\\');
+
+using Entries = std::vector<platform::FolderEntry>;
+
+// Every folder of one scan is read from the disk once: the passes take its
+// subfolders from the listing, and reading the folder list back takes its
+// files from the same listing.
+class FolderListings {
+public:
+    // The listing of a folder (a path ending in "\"); nothing when it cannot
+    // be read.
+    const std::optional<Entries> &of(const QString &folder)
+    {
+        auto it = m_listings.find(folder);
+        if (it == m_listings.end())
+            it = m_listings.insert(folder, read(folder));
+        return *it;
+    }
+
+private:
+    static std::optional<Entries> read(const QString &folder)
+    {
+        try {
+            return platform::listFolder(folder, platform::EntryDetail::KindOnly);
+        } catch (const platform::RuntimeError &) {
+            return std::nullopt;
+        }
+    }
+
+    QHash<QString, std::optional<Entries>> m_listings;
+};
 
 // One folder of the tree and the bare names of its subfolders. The root's
 // record keeps its names in slots 0..count-1; every other record counts
@@ -68,32 +100,26 @@ QString nameAt(const FolderRecord &record, int slot)
     return index < record.subfolderNames.size() ? record.subfolderNames[index] : QString();
 }
 
-// The subfolders of a folder (a path ending in "\"), in the order the
-// enumeration returns them. A folder that cannot be enumerated, or whose
-// entries cannot be queried, counts as having none.
-std::vector<QString> subfoldersOf(const QString &folder)
+// The subfolders of a folder (a path ending in "\"), in the listing's order.
+// A folder that cannot be read counts as having none.
+std::vector<QString> subfoldersOf(FolderListings &listings, const QString &folder)
 {
     std::vector<QString> names;
-    try {
-        for (QString name = platform::dir(folder, platform::attr::Directory); !name.isEmpty();
-             name = platform::dirNext()) {
-            if (name == QLatin1String(".") || name == QLatin1String(".."))
-                continue;
-            if ((platform::getAttr(folder + name) & platform::attr::Directory) != 0)
-                names.push_back(name);
+    if (const std::optional<Entries> &entries = listings.of(folder)) {
+        for (const platform::FolderEntry &entry : *entries) {
+            if ((entry.attributes & platform::attr::Directory) != 0)
+                names.push_back(entry.name);
         }
-    } catch (const platform::RuntimeError &) {
-        return {};
     }
     return names;
 }
 
 // Pass 1: the root's subfolders into record 0 and into the folder list file.
-void scanRoot(FolderTable &table, const QString &root)
+void scanRoot(FolderTable &table, FolderListings &listings, const QString &root)
 {
     FolderRecord &record = table.entry(0);
     record.folderPath = root;
-    for (const QString &name : subfoldersOf(root)) {
+    for (const QString &name : subfoldersOf(listings, root)) {
         storeName(record, record.subfolderCount, name);
         ++record.subfolderCount;
         platform::printLine(kOutputFile, root + name + kSeparator);
@@ -103,14 +129,14 @@ void scanRoot(FolderTable &table, const QString &root)
 
 // Pass 2: each first-level folder's subfolders into records 1..n; nothing
 // is written.
-void scanFirstLevel(FolderTable &table, const QString &root)
+void scanFirstLevel(FolderTable &table, FolderListings &listings, const QString &root)
 {
     const int firstLevel = table.entry(0).subfolderTotal;
     for (int i = 1; i <= firstLevel; ++i) {
         const QString path = root + nameAt(table.entry(0), i - 1) + kSeparator;
         FolderRecord &record = table.entry(static_cast<std::size_t>(i));
         record.folderPath = path;
-        for (const QString &name : subfoldersOf(path)) {
+        for (const QString &name : subfoldersOf(listings, path)) {
             ++record.subfolderCount;
             storeName(record, record.subfolderCount, name);
         }
@@ -122,7 +148,7 @@ void scanFirstLevel(FolderTable &table, const QString &root)
 // which writes the second-level folders under it) and then each of its
 // second-level folders (which writes the third-level folders under them),
 // each into a fresh record from n + 1 on.
-void scanDeeperLevels(FolderTable &table)
+void scanDeeperLevels(FolderTable &table, FolderListings &listings)
 {
     const int firstLevel = table.entry(0).subfolderTotal;
     std::size_t nextEntry = static_cast<std::size_t>(firstLevel) + 1;
@@ -136,7 +162,7 @@ void scanDeeperLevels(FolderTable &table)
 
             FolderRecord &record = table.entry(nextEntry);
             record.folderPath = folder;
-            for (const QString &subfolder : subfoldersOf(folder)) {
+            for (const QString &subfolder : subfoldersOf(listings, folder)) {
                 ++record.subfolderCount;
                 storeName(record, record.subfolderCount, subfolder);
                 platform::printLine(kOutputFile, folder + subfolder + kSeparator);
@@ -148,27 +174,30 @@ void scanDeeperLevels(FolderTable &table)
 }
 
 // Reads the folder list file back and collects the pictures of each folder
-// through the file list.
-void collectPictures(platform::FileList &fileList, platform::ListBox &files)
+// as the chooser's file list would show them.
+void collectPictures(FolderListings &listings, ScanResult &result)
 {
-    platform::openForInput(kInputFile, kFolderListForInput);
+    platform::openForInput(kInputFile, kFolderList);
     while (!platform::eof(kInputFile)) {
         const QString folder = platform::lineInput(kInputFile);
+        QString shown;
         try {
-            fileList.setPath(folder);
+            shown = platform::listedFolderPath(folder);
         } catch (const platform::RuntimeError &) {
             continue; // gone since the passes, or unreadable: nothing to collect
         }
-        const int count = fileList.listCount();
-        for (int f = 0; f < count; ++f) {
-            const QString name = fileList.list(f);
+        const std::optional<Entries> &entries = listings.of(folder);
+        if (!entries)
+            continue;
+        result.lastListedFolder = shown;
+        const bool endsInSeparator = shown.endsWith(kSeparator);
+        for (const QString &name : platform::plainFileNames(*entries)) {
             if (!collection::hasPictureEnding(name))
                 continue;
-            const QString &shown = fileList.path();
-            if (shown.endsWith(kSeparator))
-                files.addItem(shown % name);
+            if (endsInSeparator)
+                result.pictures.append(shown % name);
             else
-                files.addItem(shown % kSeparator % name);
+                result.pictures.append(shown % kSeparator % name);
         }
     }
     platform::closeAllFiles();
@@ -176,21 +205,41 @@ void collectPictures(platform::FileList &fileList, platform::ListBox &files)
 
 } // namespace
 
-void ScanPictureFolders(QString &root, platform::ListBox &files)
+ScanResult scanPictureTree(QString root)
 {
     if (!root.endsWith(kSeparator))
         root += kSeparator;
 
     FolderTable table;
-    platform::openForOutput(kOutputFile, kFolderListForOutput);
+    FolderListings listings;
+    platform::openForOutput(kOutputFile, kFolderList);
     platform::printLine(kOutputFile, root);
-    scanRoot(table, root);
-    scanFirstLevel(table, root);
-    scanDeeperLevels(table);
+    scanRoot(table, listings, root);
+    scanFirstLevel(table, listings, root);
+    scanDeeperLevels(table, listings);
     platform::closeAllFiles(); // the folder list is complete on disk before it is read
 
+    ScanResult result;
+    collectPictures(listings, result);
+    return result;
+}
+
+void ScanPictureFolders(QString &root, platform::ListBox &files)
+{
+    if (!root.endsWith(kSeparator))
+        root += kSeparator;
+    const ScanResult result = scanPictureTree(root);
+    for (const QString &picture : result.pictures)
+        files.addItem(picture);
     // Reaching File1 loads the chooser when it is not loaded yet.
-    collectPictures(*platform::form<collection::Mychoice>().File1, files);
+    platform::FileList &fileList = *platform::form<collection::Mychoice>().File1;
+    if (result.lastListedFolder.isEmpty())
+        return;
+    try {
+        fileList.setPath(result.lastListedFolder);
+    } catch (const platform::RuntimeError &) {
+        // gone since it was listed: the file list stays where it was
+    }
 }
 
 } // namespace Module1

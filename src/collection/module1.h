@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 class ListBox;
@@ -8,19 +9,35 @@ class ListBox;
 
 namespace Module1 {
 
-// Builds the show's collection: finds the folders of the tree down to three
-// levels below root, writes them one per line to the folder list file
-// "C:\TEST.TXT" (root first, then every first-level folder, then for each
-// first-level folder in turn its second-level folders followed by the
-// third-level folders under each of them), reads the file back and appends
-// to files, folder by folder in the file's order, the full path of every
-// file that the chooser's file list (Mychoice::File1) shows there and whose
-// name has a picture ending. Nothing is cleared: a second scan appends
-// behind the first.
-//
-// A "\" is appended to root when it does not end in one. A folder that
-// cannot be enumerated or listed counts as empty. Errors of the folder list
-// file pass on to the caller, as do those of loading the chooser.
+// What one scan of a folder tree found.
+struct ScanResult {
+    // The full path of every picture, in the order the show appends them.
+    QStringList pictures;
+    // The last folder of the folder list file that could be listed, as the
+    // chooser's file list writes it; empty when none could.
+    QString lastListedFolder;
+};
+
+// Scans the tree below root without any window, so it may run on a worker
+// thread; only one scan may run at a time (it uses the numbered files 1 and
+// 3). Finds the folders down to three levels below root, writes them one
+// per line to the folder list file "C:\TEST.TXT" (root first, then every
+// first-level folder, then for each first-level folder in turn its
+// second-level folders followed by the third-level folders under each of
+// them), reads exactly that file back and collects, folder by folder in the
+// file's order, the full path of every visible plain file whose name has a
+// picture ending, as the chooser's file list shows the folder. Each folder
+// is read from the disk once. A "\" is appended to root when it does not
+// end in one. A folder that cannot be enumerated or listed counts as empty,
+// and an entry that vanishes while the scan runs is left out. Errors of the
+// folder list file are raised.
+[[nodiscard]] ScanResult scanPictureTree(QString root);
+
+// The scan as the show once ran it on its own thread: a "\" is appended to
+// root, the pictures found are appended to files (nothing is cleared, so a
+// second scan appends behind the first), and the chooser's file list
+// (Mychoice::File1, loading the chooser if need be) is left on the last
+// folder listed. Errors pass on to the caller.
 void ScanPictureFolders(QString &root, platform::ListBox &files);
 
 } // namespace Module1

@@ -260,14 +260,8 @@ FileList::FileList(QWidget *parent) : QListView(parent), m_model(new QStringList
 
 void FileList::setPath(const QString &windowsPath)
 {
-    const QString path = resolveFolder(windowsPath).windowsPath();
-    const std::vector<FolderEntry> entries = listFolder(path, EntryDetail::KindOnly);
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(entries.size()));
-    for (const FolderEntry &entry : entries) {
-        if ((entry.attributes & (attr::Directory | attr::Hidden | attr::System)) == 0)
-            names.append(entry.name);
-    }
+    const QString path = listedFolderPath(windowsPath);
+    QStringList names = plainFileNames(listFolder(path, EntryDetail::KindOnly));
     m_path = path;
     m_names = std::move(names);
     m_model->setStringList(m_names);
@@ -294,6 +288,24 @@ void FileList::setListIndex(int index)
         selectionModel()->clearCurrentIndex();
     else
         setCurrentIndex(m_model->index(index));
+}
+
+// --- Listing without a window ----------------------------------------------
+
+QString listedFolderPath(const QString &windowsPath)
+{
+    return resolveFolder(windowsPath).windowsPath();
+}
+
+QStringList plainFileNames(const std::vector<FolderEntry> &entries)
+{
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(entries.size()));
+    for (const FolderEntry &entry : entries) {
+        if ((entry.attributes & (attr::Directory | attr::Hidden | attr::System)) == 0)
+            names.append(entry.name);
+    }
+    return names;
 }
 
 } // namespace platform

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "folder_enumeration.h"
+
 #include <QComboBox>
 #include <QListView>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class QStringListModel;
 
@@ -129,5 +132,12 @@ private:
     QStringList m_names;
     QStringListModel *m_model;
 };
+
+// What a file list shows, worked out without one (safe on any thread):
+// the folder it shows for a path, written as FileList::path() writes it
+// (raises as FileList::setPath does), and the names it lists from a
+// listing of that folder.
+[[nodiscard]] QString listedFolderPath(const QString &windowsPath);
+[[nodiscard]] QStringList plainFileNames(const std::vector<FolderEntry> &entries);
 
 } // namespace platform

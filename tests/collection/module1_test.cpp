@@ -10,10 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -262,18 +264,22 @@ TEST_F(ScanTest, ATreeBeyondTwoThousandFoldersIsScannedWhole)
     EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
 }
 
-TEST_F(ScanTest, AFolderRemovedBeforeItIsListedCountsAsEmpty)
+TEST_F(ScanTest, TheTreeIsReadBeforeTheChooserLoadsAndAFolderGoneByThenMovesNoFileList)
 {
     makeShow();
-    // The scan loads the chooser (and so the show window) between writing
-    // the folder list and reading it back.
+    // The chooser (and so the show window) loads once the tree has been
+    // read; the last folder of the list is gone by the time the file list
+    // would be left on it.
     onShowWindowLoad([this] { QDir(drive.host(QStringLiteral("Show/Bays"))).removeRecursively(); });
     ASSERT_EQ(platform::Forms::find(QStringLiteral("mychoice")), nullptr);
 
     EXPECT_EQ(scan(QStringLiteral("D:\\Show")),
-              (Lines{"D:\\Show\\intro.jpg", "D:\\Show\\Greys\\g1.tiff"}));
+              (Lines{"D:\\Show\\intro.jpg", "D:\\Show\\Bays\\b1.JPG", "D:\\Show\\Bays\\b2.gif",
+                     "D:\\Show\\Greys\\g1.tiff", "D:\\Show\\Bays\\Foals\\f1.bmp"}));
     EXPECT_EQ(showWindowLoads(), 1);
     EXPECT_EQ(folderList().size(), 4u);
+    EXPECT_EQ(platform::form<collection::Mychoice>().File1->path(),
+              QString::fromLatin1(collection::Mychoice::kDefaultFolder));
 }
 
 TEST_F(ScanTest, AnUnreadableFolderCountsAsEmpty)
@@ -323,6 +329,58 @@ TEST_F(ScanTest, AFolderListThatCannotBeWrittenFailsTheScan)
     EXPECT_EQ(errorNumber([&] { Module1::ScanPictureFolders(root, files); }),
               platform::err::PathFileAccessError);
     EXPECT_EQ(files.listCount(), 0);
+}
+
+TEST_F(ScanTest, ReadsBackTheFolderListItWroteWhateverOtherSpellingsExist)
+{
+    makeShow();
+    // On a disk that tells case apart, drive C may hold a test.txt beside
+    // the folder list; it names a folder outside the tree.
+    drive.write(QStringLiteral("Elsewhere/foreign.jpg"));
+    const QByteArray foreign = "D:\\Elsewhere\\\r\n";
+    {
+        QFile other(hostOfDriveC() + QStringLiteral("/test.txt"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(foreign);
+        QFile list(folderListHost());
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(scan(QStringLiteral("D:\\Show")), kShowPictures);
+    QFile other(hostOfDriveC() + QStringLiteral("/test.txt"));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), foreign);
+    other.close();
+    other.remove();
+}
+
+TEST_F(ScanTest, EntriesComingAndGoingDuringTheScanLoseNoFolder)
+{
+    // Files appear and vanish in the root while it is scanned, as a camera
+    // import or a sync tool would make them; the folders that stay are
+    // listed by every scan.
+    const QStringList folders = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                 QStringLiteral("D"), QStringLiteral("E")};
+    for (const QString &folder : folders)
+        drive.write(QStringLiteral("Show/") + folder + QStringLiteral("/p.jpg"));
+    const QString churn = drive.host(QStringLiteral("Show"));
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop; i = (i + 1) % 64) {
+            QFile file(churn + QStringLiteral("/churn%1.jpg").arg(i));
+            if (file.open(QIODevice::WriteOnly))
+                file.close();
+            QFile::remove(churn + QStringLiteral("/churn%1.jpg").arg((i + 32) % 64));
+        }
+    });
+    Lines expected = {"D:\\Show\\"};
+    for (const QString &folder : folders)
+        expected.push_back("D:\\Show\\" + folder.toStdString() + "\\");
+    for (int scanNumber = 0; scanNumber < 20; ++scanNumber) {
+        (void)Module1::scanPictureTree(QStringLiteral("D:\\Show"));
+        EXPECT_EQ(folderList(), expected) << "scan " << scanNumber;
+    }
+    stop = true;
+    writer.join();
 }
 
 } // namespace
