@@ -1,4 +1,5 @@
 #include "collection/sample_pictures.h"
+#include "platform/picture.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
 #include "slideshow/program_windows.h"
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(MARLENBY_VERSION));
     QApplication::setQuitOnLastWindowClosed(false); // the program ends itself
 
+    platform::initPictureLoading();
     collection::prepareSamplePicturesAtStart(); // a first start fills the picture folder
     slideshow::defineWindows();
     platform::runHandler([] { platform::Forms::show(QStringLiteral("Form1")); });

@@ -19,6 +19,23 @@ void checkSize(float value)
 
 } // namespace
 
+QRect pixelAreaOfTwips(double left, double top, double width, double height, double twipsPerPixel)
+{
+    const auto toPixels = [twipsPerPixel](double twips) {
+        return static_cast<int>(std::lround(twips / twipsPerPixel));
+    };
+    const int x = toPixels(left);
+    const int y = toPixels(top);
+    const int right = toPixels(left + width);
+    const int bottom = toPixels(top + height);
+    return {x, y, std::max(0, right - x), std::max(0, bottom - y)};
+}
+
+QSize devicePixels(QSize size, qreal devicePixelRatio)
+{
+    return (QSizeF(size) * devicePixelRatio).toSize();
+}
+
 ImageControl::ImageControl(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -27,7 +44,7 @@ ImageControl::ImageControl(QWidget *parent) : QWidget(parent)
 void ImageControl::setPicture(Picture picture)
 {
     m_picture = std::move(picture);
-    m_scaled = QPixmap();
+    m_scaled = QImage();
     if (!m_stretch) {
         const QSize natural = m_picture.isNull() ? QSize(0, 0) : m_picture.naturalSize;
         m_width = static_cast<float>(pixelsToTwips(natural.width()));
@@ -40,7 +57,7 @@ void ImageControl::setPicture(Picture picture)
 void ImageControl::setStretch(bool stretch)
 {
     m_stretch = stretch;
-    m_scaled = QPixmap();
+    m_scaled = QImage();
     update();
 }
 
@@ -69,11 +86,7 @@ void ImageControl::moveTwips(float left, float top)
 
 void ImageControl::updateGeometryFromTwips()
 {
-    const int x = twipsToPixels(m_left);
-    const int y = twipsToPixels(m_top);
-    const int right = twipsToPixels(static_cast<double>(m_left) + m_width);
-    const int bottom = twipsToPixels(static_cast<double>(m_top) + m_height);
-    setGeometry(x, y, std::max(0, right - x), std::max(0, bottom - y));
+    setGeometry(pixelAreaOfTwips(m_left, m_top, m_width, m_height, twipsPerPixel()));
 }
 
 void ImageControl::paintEvent(QPaintEvent *)
@@ -83,15 +96,26 @@ void ImageControl::paintEvent(QPaintEvent *)
     const QSize target = m_stretch ? size() : m_picture.naturalSize;
     if (target.isEmpty())
         return;
-    if (m_scaled.size() != target) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = devicePixels(target, ratio);
+    if (m_scaled.isNull() || m_scaled.size() != device) {
         const QImage &image = m_picture.image;
+        // Shrinking is done once, smoothly; a picture smaller than its area
+        // (one that fits the screen, on a screen of high density) is left to
+        // the painter.
+        const bool shrink = image.width() > device.width() || image.height() > device.height();
         m_scaled =
-            QPixmap::fromImage(image.size() == target ? image
-                                                      : image.scaled(target, Qt::IgnoreAspectRatio,
-                                                                     Qt::SmoothTransformation));
+            shrink ? image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : image;
+        if (m_scaled.size() == device)
+            m_scaled.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_scaled);
+    if (m_scaled.size() == device) {
+        painter.drawImage(QPoint(0, 0), m_scaled);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), target), m_scaled);
+    }
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent *event)

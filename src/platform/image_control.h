@@ -2,18 +2,30 @@
 
 #include "picture.h"
 
-#include <QPixmap>
+#include <QImage>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 
 namespace platform {
+
+// The pixels an image control covers when it lies at left, top with the
+// given width and height, all in twips: each edge rounded to the nearest
+// pixel, as the control lays itself out.
+[[nodiscard]] QRect pixelAreaOfTwips(double left, double top, double width, double height,
+                                     double twipsPerPixel);
+
+// A size in device-independent pixels as device pixels at a ratio.
+[[nodiscard]] QSize devicePixels(QSize size, qreal devicePixelRatio);
 
 // An image control: shows a picture in an area of its window. Position and
 // size are in twips, as single-precision numbers. While Stretch is False,
 // putting a picture in makes the area take the picture's natural size and
 // the picture is drawn at that size from the top-left corner; while Stretch
 // is True the picture is scaled to fill the area. Setting Stretch leaves the
-// area as it is.
+// area as it is. The picture is drawn at device pixels, so it is sharp on
+// screens of high density; a picture decoded at exactly the size drawn is
+// drawn as it is, without scaling.
 class ImageControl : public QWidget {
     Q_OBJECT
 
@@ -46,7 +58,7 @@ private:
     void updateGeometryFromTwips();
 
     Picture m_picture;
-    QPixmap m_scaled; // the picture as last drawn, at the size last drawn
+    QImage m_scaled; // the picture as last drawn, in device pixels
     std::function<void()> m_click;
     bool m_stretch = false;
     float m_left = 0;

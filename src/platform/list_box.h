@@ -14,6 +14,7 @@ public:
     // The entry at index i, or an empty text for an index outside the list.
     [[nodiscard]] QString list(int index) const;
     void addItem(const QString &text) { m_items.append(text); }
+    void clear() { m_items.clear(); }
     [[nodiscard]] const QStringList &items() const noexcept { return m_items; }
 
 private:

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QtMath>
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace platform {
@@ -146,35 +147,22 @@ QImage fitImage(QImage image, QSize bound)
     return image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// The whole file as bytes: mapped when the file system allows it, read
-// otherwise. Empty when the file is empty or cannot be read.
-class FileBytes {
-public:
-    explicit FileBytes(QFile &file)
-    {
-        const qint64 size = file.size();
-        if (size <= 0)
-            return;
-        if (uchar *mapped = file.map(0, size)) {
-            m_view = QByteArrayView(mapped, size);
-            return;
-        }
-        // A raw TGA file is at most a little larger than its decoded pixels.
-        if (size > 2 * kDecodeMemoryLimit)
-            return;
-        const qint64 at = file.pos();
-        file.seek(0);
-        m_copy = file.readAll();
-        file.seek(at);
-        m_view = m_copy;
-    }
-
-    [[nodiscard]] QByteArrayView view() const { return m_view; }
-
-private:
-    QByteArray m_copy;
-    QByteArrayView m_view;
-};
+// The whole file as bytes, read through the file API and never mapped: a
+// file cut short or rewritten while it is read then gives fewer or other
+// bytes, which the reader refuses, where a mapping would fault. Empty when
+// the file is empty, cannot be read or is too large to be a picture.
+QByteArray readWholeFile(QFile &file)
+{
+    const qint64 size = file.size();
+    // A raw TGA file is at most a little larger than its decoded pixels.
+    if (size <= 0 || size > 2 * kDecodeMemoryLimit)
+        return {};
+    const qint64 at = file.pos();
+    file.seek(0);
+    QByteArray bytes = file.read(size);
+    file.seek(at);
+    return bytes;
+}
 
 // Formats whose content check Qt also passes for some TGA files: a TGA file
 // without footer that starts 00 00 02 00 looks like a cursor to Qt.
@@ -189,7 +177,6 @@ Picture loadWithQt(QFile &file, const QByteArray &format, QSize bound)
     const bool isJpeg = format == "jpeg" || format == "jpg";
     const JpegFrame frame = isJpeg ? readJpegFrame(file).value_or(JpegFrame()) : JpegFrame();
 
-    QImageReader::setAllocationLimit(int(kDecodeMemoryLimit / kMiB));
     QImageReader reader(&file, format);
     reader.setAutoTransform(true);
 
@@ -223,10 +210,47 @@ Picture loadWithQt(QFile &file, const QByteArray &format, QSize bound)
     return {fitImage(std::move(image), bound), natural};
 }
 
+// Set while this thread decodes a picture: what the decoders say then is
+// not for the user.
+thread_local bool t_decoding = false;
+QtMessageHandler g_nextHandler = nullptr;
+
+void dropDecoderMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (t_decoding)
+        return;
+    if (g_nextHandler)
+        g_nextHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+class DecodingScope {
+public:
+    DecodingScope() : m_outer(t_decoding) { t_decoding = true; }
+    ~DecodingScope() { t_decoding = m_outer; }
+    DecodingScope(const DecodingScope &) = delete;
+    DecodingScope &operator=(const DecodingScope &) = delete;
+
+private:
+    bool m_outer;
+};
+
 } // namespace
+
+void initPictureLoading()
+{
+    QImageReader::setAllocationLimit(int(kDecodeMemoryLimit / kMiB));
+    static const bool installed = [] {
+        g_nextHandler = qInstallMessageHandler(dropDecoderMessages);
+        return true;
+    }();
+    (void)installed;
+}
 
 Picture loadPictureFile(const QString &hostPath, QSize bound)
 {
+    const DecodingScope decoding;
     const QFileInfo info(hostPath);
     if (info.isDir())
         raise(err::PathFileAccessError);
@@ -245,11 +269,11 @@ Picture loadPictureFile(const QString &hostPath, QSize bound)
     // TGA file and is never used, so that TGA files read the same everywhere.
     const QByteArray format = QImageReader::imageFormat(&file);
     if (hostPath.endsWith(QLatin1String(".tga"), Qt::CaseInsensitive) || mayBeTga(format)) {
-        const FileBytes bytes(file);
-        if (const std::optional<QSize> size = tgaPictureSize(bytes.view())) {
+        const QByteArray bytes = readWholeFile(file);
+        if (const std::optional<QSize> size = tgaPictureSize(bytes)) {
             if (exceedsLimit(size->width(), size->height()))
                 raise(err::InvalidPicture);
-            if (std::optional<QImage> image = readTga(bytes.view(), kDecodeMemoryLimit))
+            if (std::optional<QImage> image = readTga(bytes, kDecodeMemoryLimit))
                 return {fitImage(std::move(*image), bound), *size};
         }
     }

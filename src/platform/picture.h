@@ -15,6 +15,13 @@ namespace platform {
 // decode would need more is refused instead of exhausting memory.
 inline constexpr qint64 kDecodeMemoryLimit = qint64(512) * 1024 * 1024;
 
+// Prepares picture loading for the whole process; call once at start-up,
+// before any picture is loaded and before any other thread runs: sets the
+// image readers' allocation limit to kDecodeMemoryLimit and silences the
+// messages that image decoders write about the files they read (the
+// program keeps no log, and skips pictures it cannot read without a word).
+void initPictureLoading();
+
 struct Picture {
     QImage image;      // decoded pixels, upright, never larger than the bound it was loaded with
     QSize naturalSize; // the picture's own size in pixels, upright, read from its header
@@ -26,6 +33,7 @@ struct Picture {
 // that fits is decoded as it is, and a bound that is not positive both ways
 // bounds nothing. Reads JPEG, GIF (first frame), BMP, ICO, PNG, TIFF, WebP,
 // TGA and the other formats of Qt's installed plugins, told apart by content.
+// Safe on any thread once initPictureLoading() has run.
 // Raises 53 for a missing file, 75 for a folder, a pipe or device, or a file that cannot be
 // opened, and 481 for a file that is not a picture the loader reads, is
 // damaged, or would need more than kDecodeMemoryLimit bytes to decode.

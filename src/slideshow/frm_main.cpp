@@ -1,6 +1,5 @@
 #include "frm_main.h"
 
-#include "collection/module1.h"
 #include "collection/mychoice.h"
 #include "fit_and_centre.h"
 #include "launcher/form1.h"
@@ -12,13 +11,13 @@
 #include "platform/runtime.h"
 #include "platform/screen.h"
 #include "platform/show_cursor.h"
+#include "show_worker.h"
 
 #include <QCursor>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QSet>
 
 namespace slideshow {
 namespace {
@@ -73,7 +72,13 @@ void showCursorLoop()
     }
 }
 
-FrmMain::FrmMain() : platform::Window(QString::fromLatin1(kName))
+FrmMain::FrmMain()
+    : platform::Window(QString::fromLatin1(kName)),
+      slides(new SlideSequence(
+          showWorker(),
+          [](const QString &path, QSize bound) { return platform::loadPicture(path, bound); },
+          this)),
+      files(slides->files())
 {
     setWindowTitle(QStringLiteral("Slideshow Program"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/marlenby.ico")));
@@ -98,6 +103,10 @@ FrmMain::FrmMain() : platform::Window(QString::fromLatin1(kName))
     skipTimer->setEnabled(false);
     skipTimer->setInterval(1000);
     skipTimer->onTick([this] { skipTimerTick(); });
+
+    connect(slides, &SlideSequence::showPicture, this, &FrmMain::showPicture);
+    connect(slides, &SlideSequence::nothingToShow, this, &FrmMain::showNothing);
+    connect(slides, &SlideSequence::scanned, this, &FrmMain::leaveFileListOn);
 }
 
 // The opening: takes the delay from the launcher and, for a timed show,
@@ -120,9 +129,9 @@ void FrmMain::load()
     moveTwips(0, 0);
     setWidthTwips(platform::screenWidthTwips());
     setHeightTwips(platform::screenHeightTwips());
-    imgPictures->setPicture(platform::loadPicture(files.list(picIndex)));
+    imgPictures->setPicture(platform::loadPicture(files.list(slides->picIndex())));
     fitAndCentre();
-    picIndex = 0;
+    slides->setPicIndex(0);
 }
 
 void FrmMain::fitAndCentre()
@@ -141,47 +150,59 @@ void FrmMain::fitAndCentre()
 
 void FrmMain::slideTick()
 {
-    if (picIndex >= files.listCount()) {
+    if (slides->isWaiting())
+        return; // the last slide's picture, or a scan, is not ready yet
+    if (slides->needsScan()) {
         // The list is used up: scan the tree again from the folder the
         // chooser has open (its first use loads it), appending, and start
-        // over.
+        // over. The scan runs on the worker; the last picture stays on the
+        // screen meanwhile and every key works.
         auto &chooser = platform::form<collection::Mychoice>();
         if (platform::Forms::find(name()) != this)
             return; // unloaded by a key handled while the chooser loaded
-        QString root = chooser.Dir1->list(chooser.Dir1->listIndex());
-        Module1::ScanPictureFolders(root, files);
-        picIndex = 0;
+        slides->scan(chooser.Dir1->list(chooser.Dir1->listIndex()));
+        return;
     }
-    showNextPicture();
+    slides->showNext();
 }
 
-void FrmMain::showNextPicture()
+// The next slide's picture, fitted and centred. One that came late (its
+// decode or the scan before it took longer than the slide waited) stays for
+// a full delay from now.
+void FrmMain::showPicture(const platform::Picture &picture, bool late)
 {
     imgPictures->setStretch(false);
     imgPictures->hide();
-    // A picture that cannot be loaded is skipped: the same tick goes on with
-    // the next entries until one loads or the list ends. A path that failed
-    // once in this tick is not tried again (the list repeats the tree).
-    QSet<QString> failed;
-    for (;;) {
-        const QString path = files.list(picIndex);
-        if (!failed.contains(path)) {
-            try {
-                imgPictures->setPicture(platform::loadPicture(path));
-                break;
-            } catch (const platform::RuntimeError &) {
-                failed.insert(path);
-            }
-        }
-        ++picIndex;
-        if (picIndex >= files.listCount())
-            return; // nothing loadable left: the screen stays black
-    }
+    imgPictures->setPicture(picture);
     try {
         fitAndCentre();
-        ++picIndex;
     } catch (const platform::RuntimeError &) {
         fillScreenAfterError();
+        slides->fitFailed();
+    }
+    if (late && Timer1->enabled())
+        Timer1->setInterval(Timer1->interval()); // a fresh countdown
+}
+
+// No picture left that can be read before the end of the list: black until
+// the next slide tick scans again.
+void FrmMain::showNothing()
+{
+    imgPictures->setStretch(false);
+    imgPictures->hide();
+}
+
+// After a scan the chooser's file list shows the last folder it listed.
+void FrmMain::leaveFileListOn(const QString &folder)
+{
+    auto *chooser = qobject_cast<collection::Mychoice *>(
+        platform::Forms::find(QString::fromLatin1(collection::Mychoice::kName)));
+    if (!chooser || folder.isEmpty())
+        return;
+    try {
+        chooser->File1->setPath(folder);
+    } catch (const platform::RuntimeError &) {
+        // gone since the scan listed it: the file list stays where it was
     }
 }
 
@@ -192,9 +213,6 @@ void FrmMain::fillScreenAfterError()
     imgPictures->setWidthTwips(platform::screenWidthTwips());
     imgPictures->moveTwips(0, 0);
     imgPictures->show();
-    ++picIndex;
-    if (picIndex == files.listCount() - 1)
-        picIndex = 0;
 }
 
 void FrmMain::skipTimerTick()

@@ -5,6 +5,7 @@
 #include "platform/list_box.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "slide_sequence.h"
 
 namespace slideshow {
 
@@ -37,13 +38,14 @@ public:
     FrmMain();
 
     platform::ImageControl *imgPictures;
-    platform::ListBox files;    // the show's picture list: full paths, never cleared
+    // The order of the show: the picture list, the index of the entry the
+    // next slide tick shows (32-bit: the list grows at every pass, so a
+    // long show outgrows 16 bits), the pictures decoded ahead.
+    SlideSequence *slides;
+    platform::ListBox &files;   // the show's picture list: full paths
     platform::Timer *Timer1;    // the slide timer
     platform::Timer *skipTimer; // restarts the slide timer after a change of delay
 
-    // Index in files of the entry the next slide tick shows (32-bit: the
-    // list grows at every pass, so a long show outgrows 16 bits).
-    int picIndex = 0;
     platform::Int16 paused = platform::False16;
     platform::Int16 skipTicks = 0;
 
@@ -61,7 +63,9 @@ protected:
 private:
     void slideTick();
     void skipTimerTick();
-    void showNextPicture();
+    void showPicture(const platform::Picture &picture, bool late);
+    void showNothing();
+    void leaveFileListOn(const QString &folder);
     void fillScreenAfterError();
     void restartSlideTimer();
     void leaveForChooser();

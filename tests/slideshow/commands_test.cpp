@@ -140,7 +140,7 @@ TEST_F(CommandsTest, SpaceKeepsThePictureOnTheScreen)
     key(show, Qt::Key_Space);
     show.Timer1->tickForTesting(); // a disabled timer does not tick
     EXPECT_EQ(shownColor(show), QColor(Qt::red));
-    EXPECT_EQ(show.picIndex, 1);
+    EXPECT_EQ(show.slides->picIndex(), 1);
 }
 
 TEST_F(CommandsTest, EnterBeforeTheFirstTickShowsTheChooserAndUnloadsTheShow)

@@ -52,7 +52,7 @@ TEST_P(OpeningTest, DelayTextGivesTheSlideDelay)
     EXPECT_TRUE(show->Timer1->enabled());
     EXPECT_EQ(show->Timer1->isCounting(), c.interval > 0);
     EXPECT_FALSE(show->skipTimer->enabled());
-    EXPECT_EQ(show->picIndex, 0);
+    EXPECT_EQ(show->slides->picIndex(), 0);
     EXPECT_EQ(show->files.listCount(), 0);
     if (c.timed) {
         // Pointer hidden by six calls; the empty picture centred and shown.

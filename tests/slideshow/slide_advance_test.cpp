@@ -38,7 +38,7 @@ TEST_F(SlideAdvanceTest, FirstTickLoadsTheChooserHiddenAndScansTheDefaultFolder)
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_TRUE(show.isVisible());
     EXPECT_EQ(show.files.items(), (QStringList{full("a.jpg"), full("Sub\\b.gif")}));
-    EXPECT_EQ(show.picIndex, 1);
+    EXPECT_EQ(show.slides->picIndex(), 1);
     EXPECT_EQ(shownColor(show), kRed);
     // 800 x 600 fits: natural size, centred.
     EXPECT_FLOAT_EQ(show.imgPictures->left(), 1680);
@@ -67,7 +67,7 @@ TEST_F(SlideAdvanceTest, EachTickShowsTheNextPictureFittedAndCentred)
     EXPECT_EQ(shownColor(show), kBlue);
     EXPECT_FLOAT_EQ(show.imgPictures->left(), 3840);
     EXPECT_FLOAT_EQ(show.imgPictures->widthTwips(), 7680);
-    EXPECT_EQ(show.picIndex, 3);
+    EXPECT_EQ(show.slides->picIndex(), 3);
 }
 
 TEST_F(SlideAdvanceTest, TreeWithoutPicturesWrapsAtEveryTickOnBlack)
@@ -77,7 +77,7 @@ TEST_F(SlideAdvanceTest, TreeWithoutPicturesWrapsAtEveryTickOnBlack)
     for (int i = 0; i < 3; ++i) {
         tick(show);
         EXPECT_EQ(show.files.listCount(), 0);
-        EXPECT_EQ(show.picIndex, 1);
+        EXPECT_EQ(show.slides->picIndex(), 1);
         EXPECT_EQ(shownColor(show), std::nullopt);
     }
     EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
@@ -130,7 +130,7 @@ TEST_F(SlideAdvanceTest, UnreadablePictureIsSkippedInTheSameTick)
     EXPECT_EQ(shownColor(show), kRed);
     tick(show); // b.tif cannot be read: c.jpg comes in its place
     EXPECT_EQ(shownColor(show), kBlue);
-    EXPECT_EQ(show.picIndex, 3);
+    EXPECT_EQ(show.slides->picIndex(), 3);
     tick(show); // the wrap
     EXPECT_EQ(shownColor(show), kRed);
     EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
@@ -144,7 +144,7 @@ TEST_F(SlideAdvanceTest, UnreadableLastPictureLeavesTheScreenBlackUntilTheWrap)
     tick(show);
     tick(show);
     EXPECT_EQ(shownColor(show), std::nullopt);
-    EXPECT_EQ(show.picIndex, 2);
+    EXPECT_EQ(show.slides->picIndex(), 2);
     tick(show);
     EXPECT_EQ(shownColor(show), kRed);
 }
@@ -194,9 +194,9 @@ TEST_F(SlideAdvanceTest, LongShowsOutgrowSixteenBits)
     tick(show);
     while (show.files.listCount() < 40000)
         show.files.addItem(full("a.jpg"));
-    show.picIndex = 32767;
+    show.slides->setPicIndex(32767);
     tick(show);
-    EXPECT_EQ(show.picIndex, 32768);
+    EXPECT_EQ(show.slides->picIndex(), 32768);
     EXPECT_EQ(shownColor(show), kRed);
     EXPECT_TRUE(RuntimeSpy::messages().isEmpty());
 }
@@ -220,7 +220,7 @@ public:
     static inline QList<int> failAt;
     void fitAndCentre() override
     {
-        if (files.listCount() > 0 && failAt.contains(picIndex)) // not at the opening
+        if (files.listCount() > 0 && failAt.contains(slides->picIndex())) // not at the opening
             platform::raise(platform::err::InvalidPropertyValue);
         FrmMain::fitAndCentre();
     }
@@ -250,7 +250,7 @@ TEST_F(FitErrorTest, AtTheSecondToLastEntryFillsTheScreenAndSkipsTheLast)
     EXPECT_FLOAT_EQ(show.imgPictures->top(), 0);
     EXPECT_FLOAT_EQ(show.imgPictures->widthTwips(), platform::screenWidthTwips());
     EXPECT_FLOAT_EQ(show.imgPictures->heightTwips(), platform::screenHeightTwips());
-    EXPECT_EQ(show.picIndex, 0);
+    EXPECT_EQ(show.slides->picIndex(), 0);
     tick(show); // back to the first entry, without a scan
     EXPECT_EQ(shownColor(show), kRed);
     EXPECT_EQ(show.files.listCount(), 3);
@@ -263,7 +263,7 @@ TEST_F(FitErrorTest, ElsewhereJustStepsOn)
     FrmMain &show = startShow();
     tick(show);
     EXPECT_EQ(shownColor(show), kRed);
-    EXPECT_EQ(show.picIndex, 1);
+    EXPECT_EQ(show.slides->picIndex(), 1);
     tick(show);
     EXPECT_EQ(shownColor(show), kGreen);
     EXPECT_FLOAT_EQ(show.imgPictures->widthTwips(), 3000);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inline_worker.h"
 #include "launcher/form1.h"
 #include "platform/window.h"
 #include "slideshow/frm_main.h"
@@ -13,7 +14,15 @@ namespace slideshow_testing {
 // way the user starts it.
 class SlideshowTest : public ::testing::Test {
 protected:
-    void SetUp() override { slideshow::defineWindows(); }
+    void SetUp() override
+    {
+        slideshow::defineWindows();
+        slideshow::setShowWorker(&worker);
+    }
+    void TearDown() override { slideshow::setShowWorker(nullptr); }
+
+    // Decodes and scans run at once, on the UI thread, unless held.
+    InlineWorker worker;
 
     // Types the delay text into the launcher and presses Start; the show's
     // window, if it opened.

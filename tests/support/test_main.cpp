@@ -1,3 +1,4 @@
+#include "platform/picture.h"
 #include "support/runtime_spy.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
 
     g_defaultHandler = qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
+    platform::initPictureLoading();
     ::testing::InitGoogleTest(&argc, argv);
     testing_support::RuntimeSpy::install();
     return RUN_ALL_TESTS();

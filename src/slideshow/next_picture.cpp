@@ -1,0 +1,88 @@
+#include "next_picture.h"
+
+#include "fit_and_centre.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/image_control.h"
+#include "platform/load_picture.h"
+#include "platform/screen.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <new>
+
+namespace slideshow {
+
+FileStamp FileStamp::of(const QString &path)
+{
+    QString host;
+    try {
+        host = platform::toHostPath(path);
+    } catch (const platform::RuntimeError &) {
+        return {};
+    }
+    const QFileInfo info(host);
+    if (!info.exists())
+        return {};
+    return {true, info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+ScreenMetrics ScreenMetrics::current()
+{
+    return {platform::screenWidthTwips(), platform::screenHeightTwips(), platform::twipsPerPixel(),
+            qGuiApp ? qGuiApp->devicePixelRatio() : 1.0, platform::screenDecodeBound()};
+}
+
+platform::Picture prepareForScreen(platform::Picture picture, const ScreenMetrics &screen)
+{
+    if (picture.isNull() || picture.naturalSize.isEmpty())
+        return picture;
+    const double tpp = screen.twipsPerPixel;
+    const ImageArea area = fitAndCentre(screen.widthTwips, screen.heightTwips,
+                                        static_cast<float>(picture.naturalSize.width() * tpp),
+                                        static_cast<float>(picture.naturalSize.height() * tpp));
+    const QSize shown =
+        area.stretch
+            ? platform::pixelAreaOfTwips(area.left, area.top, area.width, area.height, tpp).size()
+            : picture.naturalSize;
+    const QSize device = platform::devicePixels(shown, screen.devicePixelRatio);
+    const QImage &image = picture.image;
+    if (device.isEmpty() || image.size() == device ||
+        (image.width() <= device.width() && image.height() <= device.height()))
+        return picture;
+    picture.image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
+NextPicture findNextPicture(const NextPictureRequest &request)
+{
+    NextPicture found;
+    const int count = static_cast<int>(request.files.size());
+    for (int i = std::max(request.from, 0); i < count; ++i) {
+        const QString &path = request.files.at(i);
+        const FileStamp stamp = FileStamp::of(path);
+        const auto failedBefore = [&](const QHash<QString, FileStamp> &failures) {
+            const auto it = failures.constFind(path);
+            return it != failures.cend() && *it == stamp;
+        };
+        if (!path.isEmpty() && (failedBefore(request.failed) || failedBefore(found.newFailures)))
+            continue;
+        try {
+            ++found.attempts;
+            platform::Picture picture = request.load(path, request.screen.decodeBound);
+            found.index = i;
+            found.path = path;
+            found.stamp = stamp;
+            found.picture = prepareForScreen(std::move(picture), request.screen);
+            return found;
+        } catch (const platform::RuntimeError &) {
+            found.newFailures.insert(path, stamp);
+        } catch (const std::bad_alloc &) {
+            found.newFailures.insert(path, stamp); // too large for the memory there is
+        }
+    }
+    found.index = count;
+    return found;
+}
+
+} // namespace slideshow

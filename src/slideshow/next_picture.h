@@ -1,0 +1,76 @@
+#pragma once
+
+// Finding and preparing the next picture of the show: the part of a slide
+// change that reads files, so that it can run on the show's worker thread.
+
+#include "platform/picture.h"
+
+#include <QHash>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace slideshow {
+
+// A file as last seen: whether it was there, its size and its modification
+// time. A file whose stamp has not changed is taken to be the same file.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = -1;
+    qint64 modified = 0; // milliseconds since the epoch
+
+    // The stamp of the file at a program path, now (one look at the disk).
+    [[nodiscard]] static FileStamp of(const QString &path);
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// The screen that pictures are prepared for, as read on the UI thread.
+struct ScreenMetrics {
+    float widthTwips = 0;
+    float heightTwips = 0;
+    double twipsPerPixel = 15;
+    qreal devicePixelRatio = 1;
+    QSize decodeBound; // device pixels
+
+    [[nodiscard]] static ScreenMetrics current();
+};
+
+// Loads the picture at a program path within a bound in device pixels
+// (platform::loadPicture); raises as it does.
+using PictureLoader = std::function<platform::Picture(const QString &path, QSize bound)>;
+
+// The walk that looks for the next picture the show can put on the screen.
+struct NextPictureRequest {
+    QStringList files;                // the show's list, as it was when the walk was asked for
+    int from = 0;                     // the first entry to try
+    QHash<QString, FileStamp> failed; // files that could not be read, as they were then
+    ScreenMetrics screen;
+    PictureLoader load;
+};
+
+struct NextPicture {
+    // The entry found, or the number of entries when none could be read from
+    // `from` to the end of the list.
+    int index = 0;
+    QString path;
+    FileStamp stamp; // the file as it was when it was decoded
+    platform::Picture picture;
+    // Files that failed during this walk, and how many decodes it tried.
+    QHash<QString, FileStamp> newFailures;
+    int attempts = 0;
+};
+
+// Walks the list from `from`: an entry whose file failed before and has not
+// changed since is passed over without a decode; any other is decoded, and
+// the first that decodes is prepared for the screen (see
+// prepareForScreen) and returned. Reads files only; safe on any thread.
+[[nodiscard]] NextPicture findNextPicture(const NextPictureRequest &request);
+
+// A decoded picture made ready to be drawn: when the fit-and-centre rule
+// will draw it smaller than decoded, it is shrunk here to exactly the
+// device pixels it will cover, so that nothing is scaled on the UI thread.
+[[nodiscard]] platform::Picture prepareForScreen(platform::Picture picture,
+                                                 const ScreenMetrics &screen);
+
+} // namespace slideshow

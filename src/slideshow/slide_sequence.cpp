@@ -1,0 +1,142 @@
+#include "slide_sequence.h"
+
+#include "collection/module1.h"
+#include "show_worker.h"
+
+namespace slideshow {
+
+SlideSequence::SlideSequence(ShowWorker &worker, PictureLoader loader, QObject *parent)
+    : QObject(parent), m_worker(worker), m_loader(std::move(loader))
+{}
+
+void SlideSequence::setPicIndex(int index)
+{
+    m_picIndex = index;
+    invalidate();
+}
+
+void SlideSequence::invalidate()
+{
+    ++m_generation;
+    m_ready.reset();
+}
+
+void SlideSequence::showNext()
+{
+    m_waiting = true;
+    m_late = false;
+    tryShow();
+    m_late = true; // whatever appears after this call came late
+}
+
+void SlideSequence::scan(const QString &root)
+{
+    m_waiting = true;
+    m_scanning = true;
+    invalidate();
+    m_late = false;
+    m_worker.post(this, [this, root]() -> ShowWorker::Delivery {
+        Module1::ScanResult result = Module1::scanPictureTree(root);
+        return [this, result = std::move(result)] {
+            scanDelivered(result.pictures, result.lastListedFolder);
+        };
+    });
+    m_late = true;
+}
+
+void SlideSequence::scanDelivered(const QStringList &pictures, const QString &lastListedFolder)
+{
+    m_scanning = false;
+    if (!m_shownThisPass)
+        m_files.clear();
+    for (const QString &picture : pictures)
+        m_files.addItem(picture);
+    m_picIndex = 0;
+    m_shownThisPass = false;
+    invalidate();
+    emit scanned(lastListedFolder);
+    tryShow();
+}
+
+void SlideSequence::tryShow()
+{
+    if (!m_waiting || m_scanning)
+        return;
+    const int count = m_files.listCount();
+    if (m_picIndex >= count) {
+        // Only just after a scan that found nothing: the entry past the end
+        // is an empty text, which shows as nothing.
+        NextPicture nothing;
+        nothing.index = m_picIndex;
+        present(std::move(nothing));
+        return;
+    }
+    if (m_ready) {
+        Ready ready = std::move(*m_ready);
+        m_ready.reset();
+        if (ready.generation == m_generation && ready.from == m_picIndex &&
+            ready.listCount == count) {
+            if (ready.next.index >= count) {
+                m_picIndex = count;
+                m_waiting = false;
+                emit nothingToShow();
+                return;
+            }
+            if (FileStamp::of(ready.next.path) == ready.next.stamp) {
+                present(std::move(ready.next));
+                return;
+            }
+            // Changed or removed since it was decoded: read it afresh.
+            m_picIndex = ready.next.index;
+            invalidate();
+        }
+    }
+    if (!m_decoding)
+        request(m_picIndex);
+}
+
+void SlideSequence::present(NextPicture next)
+{
+    m_picIndex = next.index;
+    m_waiting = false;
+    m_fitFailed = false;
+    if (!next.picture.isNull())
+        m_shownThisPass = true;
+    emit showPicture(next.picture, m_late);
+    m_picIndex = next.index + 1;
+    if (m_fitFailed && m_picIndex == m_files.listCount() - 1)
+        m_picIndex = 0; // passes over the last entry
+    invalidate();
+    if (m_picIndex < m_files.listCount() && !m_decoding)
+        request(m_picIndex); // decode the next one ahead
+}
+
+void SlideSequence::request(int from)
+{
+    m_decoding = true;
+    NextPictureRequest walk{m_files.items(), from, m_failed, ScreenMetrics::current(), m_loader};
+    Ready ticket;
+    ticket.from = from;
+    ticket.listCount = m_files.listCount();
+    ticket.generation = m_generation;
+    m_worker.post(this, [this, walk = std::move(walk), ticket]() mutable -> ShowWorker::Delivery {
+        ticket.next = findNextPicture(walk);
+        return [this, ready = std::move(ticket)]() mutable { delivered(std::move(ready)); };
+    });
+}
+
+void SlideSequence::delivered(Ready ready)
+{
+    m_decoding = false;
+    m_attempts += ready.next.attempts;
+    for (auto it = ready.next.newFailures.cbegin(); it != ready.next.newFailures.cend(); ++it)
+        m_failed.insert(it.key(), it.value());
+    if (ready.generation == m_generation)
+        m_ready = std::move(ready);
+    if (m_waiting)
+        tryShow(); // shows it, or asks for the right one
+    else if (!m_ready && !m_scanning && m_picIndex < m_files.listCount())
+        request(m_picIndex); // the walk no longer holds: decode ahead afresh
+}
+
+} // namespace slideshow

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "next_picture.h"
+#include "platform/list_box.h"
+#include "platform/picture.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace slideshow {
+
+class ShowWorker;
+
+// The order of the show, apart from any window: the picture list, the index
+// of the entry the next slide shows, which picture that is (files that
+// cannot be read are passed over), when the list is used up and the tree
+// must be scanned again, and the work of reading pictures and scanning
+// handed to the show's worker. While one picture is on the screen, the next
+// is decoded ahead, so that a slide change only swaps in a ready picture.
+//
+// It never touches a widget: it says by signal what the screen should show.
+class SlideSequence : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SlideSequence(ShowWorker &worker, PictureLoader loader, QObject *parent = nullptr);
+
+    // The show's picture list: full paths, in the order the scans found them.
+    [[nodiscard]] platform::ListBox &files() noexcept { return m_files; }
+    [[nodiscard]] const platform::ListBox &files() const noexcept { return m_files; }
+
+    // The index in files of the entry the next slide shows.
+    [[nodiscard]] int picIndex() const noexcept { return m_picIndex; }
+    void setPicIndex(int index);
+
+    // True while a slide or a scan that was asked for is not ready yet: its
+    // picture appears as soon as it is, and slide ticks wait for it.
+    [[nodiscard]] bool isWaiting() const noexcept { return m_waiting; }
+    // True when the list is used up: the next slide needs a scan first.
+    [[nodiscard]] bool needsScan() const noexcept { return m_picIndex >= m_files.listCount(); }
+
+    // The next slide: the entry at picIndex, or the first readable one after
+    // it; showPicture() follows at once when it was decoded ahead, otherwise
+    // as soon as it is ready.
+    void showNext();
+
+    // The wrap: the tree below root is scanned on the worker; its pictures
+    // are appended to the list (or replace it, when the whole list passed
+    // without one picture that could be shown, so that a tree without a
+    // readable picture does not grow the list at every slide), and the show
+    // starts over at the first entry with the next slide.
+    void scan(const QString &root);
+
+    // Called by the receiver of showPicture() when the picture could not be
+    // fitted to the screen: the last entry is then passed over when the
+    // picture was the one before it.
+    void fitFailed() noexcept { m_fitFailed = true; }
+
+    // How many decodes this show has tried.
+    [[nodiscard]] int decodeAttempts() const noexcept { return m_attempts; }
+
+signals:
+    // Put this picture on the screen; `late` when it was not ready at its
+    // slide (decoded or scanned for longer than the slide waited).
+    void showPicture(const platform::Picture &picture, bool late);
+    // The list holds no picture that can be read from picIndex to its end:
+    // the screen goes black until the next slide scans again.
+    void nothingToShow();
+    // A scan has ended; the folder it listed last (see Module1::ScanResult).
+    void scanned(const QString &lastListedFolder);
+
+private:
+    struct Ready {
+        NextPicture next;
+        int from = 0;
+        int listCount = 0;
+        quint64 generation = 0;
+    };
+
+    void tryShow();
+    void present(NextPicture next);
+    void request(int from);
+    void delivered(Ready ready);
+    void scanDelivered(const QStringList &pictures, const QString &lastListedFolder);
+    void invalidate();
+
+    ShowWorker &m_worker;
+    PictureLoader m_loader;
+    platform::ListBox m_files;
+    int m_picIndex = 0;
+    QHash<QString, FileStamp> m_failed;
+    std::optional<Ready> m_ready;
+    quint64 m_generation = 0; // changes whenever a walk asked for earlier no longer holds
+    bool m_waiting = false;
+    bool m_scanning = false;
+    bool m_decoding = false;
+    bool m_late = false;
+    bool m_fitFailed = false;
+    bool m_shownThisPass = false;
+    int m_attempts = 0;
+};
+
+} // namespace slideshow
