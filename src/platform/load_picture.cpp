@@ -3,14 +3,11 @@
 #include "drives.h"
 #include "screen.h"
 
-#include <QGuiApplication>
-
 namespace platform {
 
 QSize screenDecodeBound()
 {
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    return (QSizeF(screenGeometry().size()) * ratio).toSize();
+    return (QSizeF(screenGeometry().size()) * screenDevicePixelRatio()).toSize();
 }
 
 Picture loadPicture(const QString &path, QSize bound)

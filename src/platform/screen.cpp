@@ -1,25 +1,57 @@
 #include "screen.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <cmath>
 
 namespace platform {
 namespace {
 
+// The monitor picked by useScreenAt; empty for the primary one, and again
+// when that monitor is unplugged.
+QPointer<QScreen> &chosenScreen()
+{
+    static QPointer<QScreen> screen;
+    return screen;
+}
+
 double logicalDpi()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = currentScreen();
     const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
     return dpi > 0 ? dpi : 96.0;
 }
 
 } // namespace
 
+QScreen *currentScreen()
+{
+    if (QScreen *chosen = chosenScreen())
+        return chosen;
+    return QGuiApplication::primaryScreen();
+}
+
+void useScreenAt(QPoint point)
+{
+    chosenScreen() = QGuiApplication::screenAt(point);
+}
+
+void usePrimaryScreen()
+{
+    chosenScreen() = nullptr;
+}
+
 QRect screenGeometry()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = currentScreen();
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+double screenDevicePixelRatio()
+{
+    const QScreen *screen = currentScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
 }
 
 double twipsPerPixel()

@@ -1,20 +1,38 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
+
+class QScreen;
 
 namespace platform {
 
 inline constexpr double kTwipsPerInch = 1440.0;
 
-// The primary screen's width and height in twips, read afresh at each call:
+// The screen that every reading below refers to: the primary screen until
+// useScreenAt() picks another. A window laid over "the screen" covers this
+// one.
+[[nodiscard]] QScreen *currentScreen();
+
+// Makes the monitor that holds the point (global pixels) the current screen;
+// a point on no monitor picks the primary screen.
+void useScreenAt(QPoint point);
+
+// Back to the primary screen.
+void usePrimaryScreen();
+
+// The current screen's width and height in twips, read afresh at each call:
 // pixels * 1440 / logical dots per inch (15 twips to the pixel at 96).
 [[nodiscard]] float screenWidthTwips();
 [[nodiscard]] float screenHeightTwips();
 
-// The primary screen's geometry in pixels.
+// The current screen's geometry in pixels, on the desktop.
 [[nodiscard]] QRect screenGeometry();
 
-// Twips per pixel on the primary screen (15 at 96 dots per inch).
+// Device pixels to the pixel on the current screen.
+[[nodiscard]] double screenDevicePixelRatio();
+
+// Twips per pixel on the current screen (15 at 96 dots per inch).
 [[nodiscard]] double twipsPerPixel();
 
 // Twips to whole pixels, rounded to the nearest, and back.

@@ -2,6 +2,7 @@
 
 #include "folder_enumeration.h"
 #include "runtime.h"
+#include "screen.h"
 #include "show_cursor.h"
 #include "text_files.h"
 #include "window.h"
@@ -19,6 +20,7 @@ void resetProcessStateForTesting()
     resetFolderEnumerationForTesting();
     resetShowCursorForTesting();
     Runtime::resetForTesting();
+    usePrimaryScreen();
 }
 
 } // namespace platform

@@ -136,6 +136,7 @@ void Window::setHeightTwips(double height)
 void Window::showOnScreen()
 {
     if (m_maximized && m_frame == Frame::None) {
+        setScreen(currentScreen());
         setGeometry(screenGeometry());
         showFullScreen();
     } else {

@@ -8,7 +8,6 @@
 #include "platform/screen.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <new>
 
 namespace slideshow {
@@ -30,7 +29,7 @@ FileStamp FileStamp::of(const QString &path)
 ScreenMetrics ScreenMetrics::current()
 {
     return {platform::screenWidthTwips(), platform::screenHeightTwips(), platform::twipsPerPixel(),
-            qGuiApp ? qGuiApp->devicePixelRatio() : 1.0, platform::screenDecodeBound()};
+            platform::screenDevicePixelRatio(), platform::screenDecodeBound()};
 }
 
 platform::Picture prepareForScreen(platform::Picture picture, const ScreenMetrics &screen)
