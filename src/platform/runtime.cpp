@@ -1,5 +1,7 @@
 #include "runtime.h"
 
+#include "idle_inhibitor.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -44,6 +46,9 @@ void terminate(int status)
         return;
     s.terminated = true;
     s.endStatus = status;
+    // The process stops without unwinding: give the desktop its idle time
+    // back first.
+    IdleInhibitor::releaseAll();
     if (s.terminator)
         s.terminator(status);
     else

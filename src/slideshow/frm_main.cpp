@@ -110,10 +110,13 @@ FrmMain::FrmMain()
 }
 
 // The opening: takes the delay from the launcher and, for a timed show,
-// hides the pointer and lays the window over the screen.
+// hides the pointer and lays the window over the screen. The show's screen
+// is the monitor that holds the launcher's centre.
 void FrmMain::load()
 {
-    const QString delayText = platform::form<launcher::Form1>().Text1->text();
+    const auto &launcher = platform::form<launcher::Form1>();
+    platform::useScreenAt(launcher.frameGeometry().center());
+    const QString delayText = launcher.Text1->text();
     const platform::Int16 defaultDelay = platform::toInt16(QStringLiteral("8000"));
     const platform::Int16 seconds = platform::toInt16(delayText);
     Timer1->setInterval(defaultDelay);
@@ -132,6 +135,20 @@ void FrmMain::load()
     imgPictures->setPicture(platform::loadPicture(files.list(slides->picIndex())));
     fitAndCentre();
     slides->setPicIndex(0);
+}
+
+void FrmMain::showEvent(QShowEvent *event)
+{
+    platform::Window::showEvent(event);
+    if (!m_idleInhibitor)
+        m_idleInhibitor =
+            std::make_unique<platform::IdleInhibitor>(QStringLiteral("Showing a slideshow"));
+}
+
+void FrmMain::hideEvent(QHideEvent *event)
+{
+    m_idleInhibitor.reset();
+    platform::Window::hideEvent(event);
 }
 
 void FrmMain::fitAndCentre()

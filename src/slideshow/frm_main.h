@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/idle_inhibitor.h"
 #include "platform/image_control.h"
 #include "platform/int16.h"
 #include "platform/list_box.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "slide_sequence.h"
+
+#include <memory>
 
 namespace slideshow {
 
@@ -23,7 +26,8 @@ inline constexpr int Down = 40;
 
 // The slideshow window: borderless over the whole screen on black, it shows
 // the pictures of the list `files` one at a time, fitted and centred, on the
-// slide timer, and answers to Up, Down, Space, Enter, Esc and clicks.
+// slide timer, and answers to Up, Down, Space, Enter, Esc and clicks. While
+// it is up the desktop's screen saver and display sleep are held off.
 class FrmMain : public platform::Window {
     Q_OBJECT
 
@@ -57,6 +61,8 @@ public:
 
 protected:
     void load() override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
@@ -70,6 +76,9 @@ private:
     void restartSlideTimer();
     void leaveForChooser();
     void clickedToEnd();
+
+    // Keeps the screen awake while the window is up, running or paused.
+    std::unique_ptr<platform::IdleInhibitor> m_idleInhibitor;
 };
 
 // Shows the pointer again: raises the display count until it is 6 or more.
