@@ -2,11 +2,14 @@
 # shellcheck shell=bash
 
 # The packages the program needs to build and run.
-MARLENBY_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-image-formats-plugins fonts-liberation)
+# libxss-dev: the X server's screen saver extension, held off during a show.
+MARLENBY_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-image-formats-plugins fonts-liberation
+    libxss-dev)
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
-# manager and the tools that drive and photograph it, the desktop file checkers.
+# manager and the tools that drive and photograph it, the desktop file checkers,
+# a private session bus and the X server's saver settings (xset).
 MARLENBY_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool x11-utils
-    imagemagick desktop-file-utils appstream dpkg-dev file)
+    imagemagick desktop-file-utils appstream dpkg-dev file dbus x11-xserver-utils)
 # What a machine without a display needs to show the program.
 MARLENBY_DISPLAY_PACKAGES=(xvfb openbox)
 
