@@ -36,6 +36,8 @@ e2e_start() {
     E2E_WORK=$(mktemp -d)
     export MARLENBY_DRIVE_C="$E2E_WORK/drive_c"
     mkdir -p "$MARLENBY_DRIVE_C"
+    # The program never reaches the user's session bus.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-session-bus"
     trap 'e2e_cleanup' EXIT
 }
 
@@ -228,4 +230,28 @@ program_ended() {
     stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
     stat=${stat##*) }
     [ "${stat:0:1}" = Z ] || [ "${stat:0:1}" = X ]
+}
+
+# start_show DELAY: launches $program, types the delay into the launcher and
+# presses Start; waits for the slideshow window over the whole screen.
+start_show() {
+    # shellcheck disable=SC2154 # set by the calling script
+    e2e_launch "$program"
+    wait_until 15 "the launcher" window_shown "Velquist Dunmoray 1 with viewer"
+    local launcher x y
+    launcher=$(window_id "Velquist Dunmoray 1 with viewer")
+    sleep 1 # let the window manager frame it and the program fit the frame
+    read -r x y _ < <(client_geometry "$launcher")
+    xdotool mousemove $((x + 352 + 16)) $((y + 512 + 12)) click 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 50 "$1"
+    xdotool mousemove $((x + 616 + 48)) $((y + 416 + 12)) click 1
+    wait_until 15 "the slideshow window" window_shown "Slideshow Program"
+    local show
+    show=$(window_id "Slideshow Program")
+    wait_until 15 "the slideshow window over the screen" covers_screen "$show"
+}
+
+covers_screen() {
+    [ "$(client_geometry "$1")" = "0 0 1024 768" ]
 }

@@ -113,29 +113,6 @@ pointer_checked=1
     echo "note: the X server does not give the pointer's image; pointer checks skipped"
 }
 
-# start_show DELAY: launches the program, types the delay into the launcher
-# and presses Start; waits for the slideshow window over the whole screen.
-start_show() {
-    e2e_launch "$program"
-    wait_until 15 "the launcher" window_shown "Velquist Dunmoray 1 with viewer"
-    local launcher x y
-    launcher=$(window_id "Velquist Dunmoray 1 with viewer")
-    sleep 1 # let the window manager frame it and the program fit the frame
-    read -r x y _ < <(client_geometry "$launcher")
-    xdotool mousemove $((x + 352 + 16)) $((y + 512 + 12)) click 1
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 50 "$1"
-    xdotool mousemove $((x + 616 + 48)) $((y + 416 + 12)) click 1
-    wait_until 15 "the slideshow window" window_shown "Slideshow Program"
-    local show
-    show=$(window_id "Slideshow Program")
-    wait_until 15 "the slideshow window over the screen" covers_screen "$show"
-}
-
-covers_screen() {
-    [ "$(client_geometry "$1")" = "0 0 1024 768" ]
-}
-
 window_gone() {
     ! window_shown "$1"
 }
