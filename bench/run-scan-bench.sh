@@ -35,8 +35,9 @@ section="$work/section.md"
     echo "The tree: 12 first-level x 14 second-level x 14 third-level folders," \
          "50 files in each third-level folder and 5 in every folder above it;" \
          "seven endings in ten are picture endings. The scan is" \
-         "\`Module1::ScanPictureFolders(\"D:\\\\tree\", files)\` with D: mapped to" \
-         "the tree's parent; find is \`find TREE -maxdepth 4 -type f\`, run as" \
+         "\`Module1::scanPictureTree(\"D:\\\\tree\")\` (what the show's worker runs at a" \
+         "wrap: it lists the folders, writes and reads back C:\\TEST.TXT and collects" \
+         "the pictures) with D: mapped to the tree's parent; find is \`find TREE -maxdepth 4 -type f\`, run as" \
          "a process with its output sent to /dev/null. Each repetition runs find" \
          "then the scan, after one warm-up run of each."
     echo
@@ -44,6 +45,6 @@ section="$work/section.md"
     echo "$output"
     echo '```'
     echo
-    echo "The scan must stay within 3x of find."
+    echo "The scan must stay within 1.3x of find."
 } >"$section"
 write_results_section scan "$section" "$work"

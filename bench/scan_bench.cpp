@@ -110,14 +110,12 @@ double timeFind(const QString &tree, int *count = nullptr)
 
 double timeScan(int *pictures = nullptr)
 {
-    platform::ListBox files;
-    QString root = QStringLiteral("D:\\tree");
     QElapsedTimer clock;
     clock.start();
-    Module1::ScanPictureFolders(root, files);
+    const Module1::ScanResult result = Module1::scanPictureTree(QStringLiteral("D:\\tree"));
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (pictures)
-        *pictures = files.listCount();
+        *pictures = int(result.pictures.size());
     return ms;
 }
 

@@ -9,7 +9,9 @@
 #include "platform/text_files.h"
 
 #include <QHash>
+#include <QList>
 #include <QStringBuilder>
+#include <QtConcurrent/QtConcurrentMap>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -43,6 +45,20 @@ public:
         return *it;
     }
 
+    // Reads the listings of the folders not read yet, several at a time.
+    void readAll(const std::vector<QString> &folders)
+    {
+        QList<QString> unread;
+        for (const QString &folder : folders) {
+            if (!m_listings.contains(folder))
+                unread.append(folder);
+        }
+        QList<std::optional<Entries>> read =
+            QtConcurrent::blockingMapped(unread, &FolderListings::read);
+        for (qsizetype i = 0; i < unread.size(); ++i)
+            m_listings.insert(unread.at(i), std::move(read[i]));
+    }
+
 private:
     static std::optional<Entries> read(const QString &folder)
     {
@@ -55,6 +71,27 @@ private:
 
     QHash<QString, std::optional<Entries>> m_listings;
 };
+
+std::vector<QString> subfoldersOf(FolderListings &listings, const QString &folder);
+
+// Reads every folder the scan will look at, level by level, each level's
+// folders several at a time, so that the passes below find them read: the
+// root (a path ending in "\") and three levels of folders under it.
+void readAhead(FolderListings &listings, const QString &root)
+{
+    std::vector<QString> level{root};
+    for (int depth = 0;; ++depth) {
+        listings.readAll(level);
+        if (depth == 3)
+            return;
+        std::vector<QString> below;
+        for (const QString &folder : level) {
+            for (const QString &name : subfoldersOf(listings, folder))
+                below.push_back(folder + name + kSeparator);
+        }
+        level = std::move(below);
+    }
+}
 
 // One folder of the tree and the bare names of its subfolders. The root's
 // record keeps its names in slots 0..count-1; every other record counts
@@ -212,6 +249,7 @@ ScanResult scanPictureTree(QString root)
 
     FolderTable table;
     FolderListings listings;
+    readAhead(listings, root);
     platform::openForOutput(kOutputFile, kFolderList);
     platform::printLine(kOutputFile, root);
     scanRoot(table, listings, root);

@@ -3,19 +3,29 @@
 #include <QStringView>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace collection {
 namespace {
 
-constexpr std::array<QStringView, 9> kEndings = {
-    u"jpeg", u".jpg", u".gif", u".bmp", u".tif", u".jpe", u".pic", u".tga", u"tiff",
+// Four UTF-16 code units in one number, the first in the high bits.
+constexpr std::uint64_t packed(QStringView four)
+{
+    std::uint64_t value = 0;
+    for (qsizetype i = 0; i < four.size(); ++i)
+        value = (value << 16) | four.at(i).unicode();
+    return value;
+}
+
+constexpr std::array<std::uint64_t, 9> kEndings = {
+    packed(u"jpeg"), packed(u".jpg"), packed(u".gif"), packed(u".bmp"), packed(u".tif"),
+    packed(u".jpe"), packed(u".pic"), packed(u".tga"), packed(u"tiff"),
 };
 
 [[nodiscard]] bool matchesEnding(QStringView lowered)
 {
-    return std::any_of(kEndings.begin(), kEndings.end(), [lowered](QStringView ending) {
-        return std::equal(ending.begin(), ending.end(), lowered.begin(), lowered.end());
-    });
+    const std::uint64_t value = packed(lowered);
+    return std::find(kEndings.begin(), kEndings.end(), value) != kEndings.end();
 }
 
 } // namespace

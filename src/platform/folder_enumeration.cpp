@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <compare>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -24,9 +26,58 @@ namespace platform {
 
 namespace {
 
-[[nodiscard]] bool lessByName(const FolderEntry &a, const FolderEntry &b)
+// The first sixteen characters of a name, lowered, as two numbers that
+// compare as compareNames() compares those characters (a name that ends
+// sooner is padded with zeros, which sort first, as a shorter name does);
+// nothing when one of them is not ASCII.
+struct NameKey {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    friend auto operator<=>(const NameKey &, const NameKey &) = default;
+};
+
+[[nodiscard]] std::optional<NameKey> nameKey(const QString &name)
 {
-    return compareNames(a.name, b.name) < 0;
+    NameKey key;
+    const qsizetype length = std::min<qsizetype>(name.size(), 16);
+    for (qsizetype i = 0; i < 16; ++i) {
+        std::uint64_t c = 0;
+        if (i < length) {
+            c = name[i].unicode();
+            if (c >= 0x80)
+                return std::nullopt;
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+        }
+        std::uint64_t &half = i < 8 ? key.high : key.low;
+        half = (half << 8) | c;
+    }
+    return key;
+}
+
+// Puts the entries in compareNames() order. Nearly all names start with
+// sixteen ASCII characters or are shorter: their keys (see NameKey) settle
+// nearly every comparison without a look at the names.
+void sortByName(std::vector<FolderEntry> &entries)
+{
+    struct Keyed {
+        std::optional<NameKey> key;
+        std::uint32_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        keyed.push_back({nameKey(entries[i].name), static_cast<std::uint32_t>(i)});
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
+        if (a.key && b.key && *a.key != *b.key)
+            return *a.key < *b.key;
+        return compareNames(entries[a.index].name, entries[b.index].name) < 0;
+    });
+    std::vector<FolderEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const Keyed &k : keyed)
+        sorted.push_back(std::move(entries[k.index]));
+    entries = std::move(sorted);
 }
 
 // Lets path resolution find the listed names without a look at the disk.
@@ -144,7 +195,7 @@ void rememberNames(const QString &hostFolder, const std::vector<FolderEntry> &en
             continue;
         entries.push_back(FolderEntry{std::move(*name), attributes});
     }
-    std::sort(entries.begin(), entries.end(), lessByName);
+    sortByName(entries);
     rememberNames(hostFolder, entries);
     return entries;
 }
@@ -195,7 +246,7 @@ namespace fs = std::filesystem;
         if (attributes != attr::Normal)
             entries.push_back(FolderEntry{name, attributes});
     }
-    std::sort(entries.begin(), entries.end(), lessByName);
+    sortByName(entries);
     rememberNames(hostFolder, entries);
     return entries;
 }

@@ -11,6 +11,9 @@
 #include <QImageReader>
 #include <QtMath>
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <optional>
 
 namespace platform {
@@ -215,6 +218,14 @@ Picture loadWithQt(QFile &file, const QByteArray &format, QSize bound)
 
 void initPictureLoading()
 {
+#if defined(__GLIBC__)
+    // Decoded pictures and decoders' work buffers are large and short-lived,
+    // and most are made on the show's worker thread: each gets a mapping of
+    // its own and goes back to the system when freed, rather than staying in
+    // the heap of the thread that decoded it and adding to the program's
+    // resident memory for good.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     QImageReader::setAllocationLimit(int(kDecodeMemoryLimit / kMiB));
     silenceDecoderMessages();
 }

@@ -17,7 +17,8 @@ inline constexpr qint64 kDecodeMemoryLimit = qint64(512) * 1024 * 1024;
 
 // Prepares picture loading for the whole process; call once at start-up,
 // before any picture is loaded and before any other thread runs: sets the
-// image readers' allocation limit to kDecodeMemoryLimit and silences the
+// image readers' allocation limit to kDecodeMemoryLimit, has large buffers
+// handed back to the system as soon as they are freed, and silences the
 // messages that image decoders write about the files they read (the
 // program keeps no log, and skips pictures it cannot read without a word).
 void initPictureLoading();

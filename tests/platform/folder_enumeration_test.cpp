@@ -5,6 +5,7 @@
 #include "support/temp_drive.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -136,6 +137,44 @@ TEST(FolderOrderTest, IgnoresCaseAndBreaksTiesByExactName)
         names.append(entry.name);
     EXPECT_EQ(utf8(names),
               (Names{"10.jpg", "9.jpg", "A.jpg", "a.JPG", "B.jpg", "b.jpg", "Ärger.jpg"}));
+}
+
+// Listings sort large folders by a short key of each name; the order must be
+// compareNames()'s for every kind of name: long names alike in their first
+// sixteen characters, case variants, characters between "Z" and "a", names
+// that begin others, and non-ASCII characters before and after the sixteenth.
+TEST(FolderOrderTest, LargeFoldersComeInCompareNamesOrder)
+{
+    TempDrive drive(QLatin1Char('D'));
+    QStringList written;
+    const QStringList stems = {QStringLiteral("holiday pictures 2024 - "),
+                               QStringLiteral("Holiday Pictures 2024 - "),
+                               QStringLiteral("holiday_pictures"),
+                               QStringLiteral("holiday[pictures"),
+                               QStringLiteral("holiday"),
+                               QStringLiteral("HOLIDAY pictures 2024 \u00e9t\u00e9 "),
+                               QStringLiteral("\u00c4rger"),
+                               QStringLiteral("\u00e4rger"),
+                               QStringLiteral("a"),
+                               QStringLiteral("A"),
+                               QStringLiteral("Z"),
+                               QStringLiteral("_"),
+                               QStringLiteral("`")};
+    for (const QString &stem : stems) {
+        for (const char *ending : {"", "1", "10", "2", "b", "B", "\u00e9"})
+            written.append(stem + QString::fromUtf8(ending));
+    }
+    written.removeDuplicates();
+    for (const QString &name : written)
+        drive.write(QStringLiteral("Order/") + name);
+
+    QStringList expected = written;
+    std::sort(expected.begin(), expected.end(),
+              [](const QString &a, const QString &b) { return platform::compareNames(a, b) < 0; });
+    QStringList listed;
+    for (const FolderEntry &entry : platform::listFolder(QStringLiteral("D:\\Order")))
+        listed.append(entry.name);
+    EXPECT_EQ(utf8(listed), utf8(expected));
 }
 
 TEST_F(FolderTest, ListingAMissingFolderIsPathNotFound)
