@@ -147,7 +147,9 @@ TEST_F(LauncherTest, ShowThatCannotOpenGivesTheLauncherBackWithItsTextSelected)
     form.Text1->setText(QStringLiteral("5abc"));
     form.Command1->click();
     EXPECT_EQ(RuntimeSpy::messages(),
-              QStringList{QStringLiteral("Run-time error '13':\n\nType mismatch")});
+              QStringList{QStringLiteral("Run-time error '13':\n\nType mismatch\nThe delay is in "
+                                         "seconds per picture: a number from 1 to 32, or 0 for 8 "
+                                         "seconds.")});
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
     EXPECT_FALSE(Forms::isLoaded(QStringLiteral("frmMain")));
     EXPECT_TRUE(form.isVisible());
