@@ -4,9 +4,10 @@
 # The packages the program needs to build and run.
 MARLENBY_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-image-formats-plugins fonts-liberation)
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
-# manager and the tools that drive and photograph it, the desktop file checkers.
+# manager and the tools that drive and photograph it, the desktop file checkers,
+# Python for generating test pictures.
 MARLENBY_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool x11-utils
-    imagemagick desktop-file-utils appstream dpkg-dev file)
+    python3 imagemagick desktop-file-utils appstream dpkg-dev file)
 # What a machine without a display needs to show the program.
 MARLENBY_DISPLAY_PACKAGES=(xvfb openbox)
 

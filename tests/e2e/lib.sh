@@ -36,6 +36,10 @@ e2e_start() {
     E2E_WORK=$(mktemp -d)
     export MARLENBY_DRIVE_C="$E2E_WORK/drive_c"
     mkdir -p "$MARLENBY_DRIVE_C"
+    # A runtime folder of its own, so that Qt has nothing to warn about and
+    # whatever the program writes stands out.
+    export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
+    mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
     trap 'e2e_cleanup' EXIT
 }
 
