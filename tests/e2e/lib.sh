@@ -39,7 +39,7 @@ e2e_start() {
     # A runtime folder of its own, so that Qt has nothing to warn about and
     # whatever the program writes stands out.
     export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
-    mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
     trap 'e2e_cleanup' EXIT
 }
 
