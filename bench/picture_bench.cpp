@@ -10,15 +10,18 @@
 // asked for), the ratios reference/loader, the extra resident memory one load of each takes at its
 // peak, and how far the loader's pixels are from the reference's (PSNR).
 
+#include "bench_pictures.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -34,7 +37,9 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,61 +64,9 @@ struct Extra {
 
 std::map<std::string, Extra> g_extras;
 
-// A small, fast generator with a fixed seed, so every run writes the same files.
-class SplitMix64 {
-public:
-    explicit SplitMix64(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-
-private:
-    std::uint64_t m_state;
-};
-
-// Gradients across the picture, soft waves and noise of a few levels, so the
-// encoder has detail to keep and the decoder real coefficients to turn back.
-QImage makePicture(QSize size, std::uint64_t seed)
-{
-    QImage image(size, QImage::Format_RGB888);
-    if (image.isNull())
-        return image;
-    std::array<int, 1024> wave{};
-    for (std::size_t i = 0; i < wave.size(); ++i)
-        wave[i] = int(std::lround(48 * std::sin(2 * std::numbers::pi * double(i) / 1024)));
-    SplitMix64 random(seed);
-    const int w = size.width();
-    const int h = size.height();
-    for (int y = 0; y < h; ++y) {
-        uchar *line = image.scanLine(y);
-        const int green = 40 + 170 * y / h;
-        for (int x = 0; x < w; x += 2) {
-            const std::uint64_t bits = random.next();
-            for (int k = 0; k < 2 && x + k < w; ++k) {
-                const int px = x + k;
-                const auto noise = [&](int channel) {
-                    return int((bits >> (8 * (3 * k + channel))) & 0x1f) - 16;
-                };
-                const int red = 30 + 190 * px / w + wave[std::size_t(px + 3 * y) % wave.size()];
-                const int blue = 120 + wave[std::size_t(3 * px / 2 + y) % wave.size()] +
-                                 wave[std::size_t(y / 3) % wave.size()] / 2;
-                uchar *p = line + 3 * px;
-                p[0] = uchar(std::clamp(red + noise(0), 0, 255));
-                p[1] = uchar(std::clamp(green + noise(1), 0, 255));
-                p[2] = uchar(std::clamp(blue + noise(2), 0, 255));
-            }
-        }
-    }
-    return image;
-}
-
 bool writePicture(const PictureCase &c, std::uint64_t seed)
 {
-    const QImage image = makePicture(c.size, seed);
+    const QImage image = bench::makePicture(c.size, seed);
     if (image.isNull())
         return false;
     QImageWriter writer(c.path, c.format);
@@ -172,6 +125,55 @@ double peakMiB(const std::function<QImage()> &load, QImage *image)
     if (!reset || !before || !peak)
         return -1;
     return double(*peak - *before) / 1024;
+}
+
+// The scale M/8 at which libjpeg's scaled IDCT makes the smallest picture
+// that still covers the fit of `size` within the bound, as the loader asks
+// for it.
+int eighthsFor(QSize size)
+{
+    const QSize fit = size.scaled(kBound, Qt::KeepAspectRatio);
+    if (fit.width() >= size.width())
+        return 8;
+    const double factor =
+        std::min(double(size.width()) / fit.width(), double(size.height()) / fit.height());
+    return std::clamp(int(std::ceil(8 / factor)), 1, 8);
+}
+
+// Runs `djpeg -scale M/8 -outfile /dev/null FILE` to its end; false when it
+// cannot be started or fails.
+bool runDjpeg(const std::string &djpeg, const std::string &scale, const std::string &file)
+{
+    std::vector<std::string> args = {djpeg, "-scale", scale, "-outfile", "/dev/null", file};
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, djpeg.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// libjpeg-turbo's own command-line decoder at the scale the loader decodes
+// at, as a process a run (its start included).
+void registerDjpeg(const PictureCase &c, const std::string &djpeg)
+{
+    const std::string scale = std::to_string(eighthsFor(c.size)) + "/8";
+    const std::string file = QFile::encodeName(c.path).toStdString();
+    benchmark::RegisterBenchmark(("djpeg/" + c.name).c_str(),
+                                 [djpeg, scale, file](benchmark::State &state) {
+                                     for (auto _ : state) {
+                                         if (!runDjpeg(djpeg, scale, file)) {
+                                             state.SkipWithError("djpeg failed");
+                                             break;
+                                         }
+                                     }
+                                     state.SetLabel("-scale " + scale);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 void registerCase(const PictureCase &c, const char *kind, QImage (*load)(const QString &))
@@ -305,6 +307,26 @@ void printSummary(const std::vector<PictureCase> &cases, const CollectingReporte
                 "reference's.\n");
 }
 
+void printDjpegSummary(const std::vector<PictureCase> &cases, const CollectingReporter &reporter)
+{
+    bool header = false;
+    for (const PictureCase &c : cases) {
+        const std::optional<Times> loader = reporter.times("loader/" + c.name);
+        const std::optional<Times> djpeg = reporter.times("djpeg/" + c.name);
+        if (!loader || !djpeg)
+            continue;
+        if (!header) {
+            std::printf(
+                "\nThe loader against djpeg -scale M/8 -outfile /dev/null (wall ms, medians "
+                "when repeated):\n\n%-27s %7s %9s %9s %13s\n",
+                "picture", "scale", "loader", "djpeg", "loader/djpeg");
+            header = true;
+        }
+        std::printf("%-27s %5d/8 %9.1f %9.1f %13.2f\n", c.name.c_str(), eighthsFor(c.size),
+                    loader->real, djpeg->real, loader->real / djpeg->real);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -312,6 +334,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    platform::initPictureLoading(); // as the program does at start-up
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -335,6 +358,12 @@ int main(int argc, char **argv)
         if (!writePicture(c, c.size == QSize(6000, 4000) ? 1 : std::uint64_t(c.size.width())))
             return 1;
     }
+    const std::string djpeg =
+        QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("djpeg"))).toStdString();
+    if (djpeg.empty())
+        std::fprintf(
+            stderr,
+            "djpeg is not installed (Debian: libjpeg-turbo-progs): no comparison with it\n");
     for (const PictureCase &c : cases) {
         try {
             registerCase(c, "loader", loadWithLoader);
@@ -344,12 +373,15 @@ int main(int argc, char **argv)
             return 1;
         }
         registerCase(c, "reference", loadReference);
+        if (qstrcmp(c.format, "jpeg") == 0 && !djpeg.empty())
+            registerDjpeg(c, djpeg);
     }
 
     CollectingReporter reporter(isatty(STDOUT_FILENO) ? CollectingReporter::OO_ColorTabular
                                                       : CollectingReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(cases, reporter);
+    printDjpegSummary(cases, reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 # The packages the program needs to build and run.
-MARLENBY_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-image-formats-plugins fonts-liberation)
+MARLENBY_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-image-formats-plugins libtiff-dev fonts-liberation)
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
 # manager and the tools that drive and photograph it, the desktop file checkers,
 # Python for generating test pictures.

@@ -1,6 +1,7 @@
 #include "picture_endings.h"
 
 #include <QStringView>
+#include <algorithm>
 #include <array>
 
 namespace collection {
@@ -12,11 +13,9 @@ constexpr std::array<QStringView, 9> kEndings = {
 
 [[nodiscard]] bool matchesEnding(QStringView lowered)
 {
-    for (const QStringView ending : kEndings) {
-        if (lowered == ending)
-            return true;
-    }
-    return false;
+    return std::any_of(kEndings.begin(), kEndings.end(), [lowered](QStringView ending) {
+        return std::equal(ending.begin(), ending.end(), lowered.begin(), lowered.end());
+    });
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "picture.h"
 
+#include "decoder_messages.h"
 #include "errors.h"
+#include "png_check.h"
 #include "tga_reader.h"
 
 #include <QByteArrayView>
@@ -9,7 +11,6 @@
 #include <QImageReader>
 #include <QtMath>
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 namespace platform {
@@ -210,42 +211,12 @@ Picture loadWithQt(QFile &file, const QByteArray &format, QSize bound)
     return {fitImage(std::move(image), bound), natural};
 }
 
-// Set while this thread decodes a picture: what the decoders say then is
-// not for the user.
-thread_local bool t_decoding = false;
-QtMessageHandler g_nextHandler = nullptr;
-
-void dropDecoderMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (t_decoding)
-        return;
-    if (g_nextHandler)
-        g_nextHandler(type, context, text);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
-}
-
-class DecodingScope {
-public:
-    DecodingScope() : m_outer(t_decoding) { t_decoding = true; }
-    ~DecodingScope() { t_decoding = m_outer; }
-    DecodingScope(const DecodingScope &) = delete;
-    DecodingScope &operator=(const DecodingScope &) = delete;
-
-private:
-    bool m_outer;
-};
-
 } // namespace
 
 void initPictureLoading()
 {
     QImageReader::setAllocationLimit(int(kDecodeMemoryLimit / kMiB));
-    static const bool installed = [] {
-        g_nextHandler = qInstallMessageHandler(dropDecoderMessages);
-        return true;
-    }();
-    (void)installed;
+    silenceDecoderMessages();
 }
 
 Picture loadPictureFile(const QString &hostPath, QSize bound)
@@ -277,7 +248,7 @@ Picture loadPictureFile(const QString &hostPath, QSize bound)
                 return {fitImage(std::move(*image), bound), *size};
         }
     }
-    if (format.isEmpty() || format == "tga")
+    if (format.isEmpty() || format == "tga" || (format == "png" && !pngChunksIntact(file)))
         raise(err::InvalidPicture);
     return loadWithQt(file, format, bound);
 }

@@ -1,3 +1,4 @@
+#include "picture_test_encode.h"
 #include "picture_test_tga.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using picture_test::encode;
 using platform::loadPictureFile;
 using platform::Picture;
 
@@ -56,20 +58,6 @@ QImage halves(QSize size, QRgb left = kRed, QRgb right = kBlue)
         for (int x = 0; x < size.width() / 2; ++x)
             image.setPixel(x, y, left);
     return image;
-}
-
-QByteArray encode(const QImage &image, const char *format, int quality = -1,
-                  bool progressive = false)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    writer.setProgressiveScanWrite(progressive);
-    if (!writer.write(image))
-        ADD_FAILURE() << "cannot write " << format << ": " << writer.errorString().toStdString();
-    return bytes;
 }
 
 // A TGA of halves(), bottom-left origin: raw without footer, or run-length

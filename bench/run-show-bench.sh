@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Measures a show from outside the program, under Xvfb (1024 x 768) with
+# openbox: six 6000 x 4000 JPEGs (three baseline, three progressive, 6-7 MB
+# each) in the default picture folder, at "1" second a picture, typed into
+# the launcher and started with Start as a user does. Side by side in one run:
+#
+#   - this build's program;
+#   - the reference: the program as it was at commit REFERENCE (default
+#     adafe8b, which decoded and scanned on its UI thread), built from that
+#     commit in ${BUILD_DIR}-reference;
+#   - feh -F -D 1 on the same folder (Debian's feh), memory only: feh does not
+#     answer the window manager's pings.
+#
+# For each: the replies to a _NET_WM_PING sent to the show window every 4 ms
+# for SECONDS (stallmeter: the longest wait is the worst stall of the UI
+# thread) and the peak resident memory of the process (VmHWM). Writes the
+# figures to its section of bench/RESULTS.md.
+#
+#   bench/run-show-bench.sh [SECONDS]      (default 14)
+#
+# Needs Xvfb, openbox, xdotool, x11-utils, feh and libx11-dev (for
+# stallmeter); STALLMETER_SOURCE names stallmeter.c (default: the shared
+# tools folder beside the repository).
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(cd "$here/.." && pwd)"
+build="${BUILD_DIR:-$repo/build-bench}"
+reference="${REFERENCE:-adafe8b}"
+seconds="${1:-14}"
+stallmeter_source="${STALLMETER_SOURCE:-$repo/../shared/tools/stallmeter.c}"
+
+source "$here/results-section.sh"
+source "$repo/scripts/packages.sh"
+
+# A new build folder is RelWithDebInfo; an existing one keeps its build type.
+if [[ -f "$build/CMakeCache.txt" ]]; then
+    cmake -S "$repo" -B "$build" -DMARLENBY_BUILD_BENCH=ON >/dev/null
+else
+    cmake -S "$repo" -B "$build" -DMARLENBY_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+cmake --build "$build" --target marlenby show_pictures -j"$(nproc)" >/dev/null
+
+# The reference program, built once per commit.
+reference_build="$build-reference"
+reference_commit="$(git -C "$repo" rev-parse "$reference^{commit}")"
+if [[ "$(cat "$reference_build/commit" 2>/dev/null)" != "$reference_commit $build_type" ]]; then
+    rm -rf "$reference_build"
+    mkdir -p "$reference_build/src"
+    git -C "$repo" archive "$reference_commit" | tar -x -C "$reference_build/src"
+    cmake -S "$reference_build/src" -B "$reference_build/build" -DCMAKE_BUILD_TYPE="$build_type" \
+        -DMARLENBY_BUILD_TESTS=OFF -DMARLENBY_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$reference_build/build" --target marlenby -j"$(nproc)" >/dev/null
+    echo "$reference_commit $build_type" >"$reference_build/commit"
+fi
+
+stallmeter="$build/stallmeter"
+cc -O2 -o "$stallmeter" "$stallmeter_source" -lX11 -lm
+
+work="$(mktemp -d)"
+start_virtual_display
+trap 'kill "$MARLENBY_WM_PID" "$MARLENBY_XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# The program's own folders, none of the user's.
+export MARLENBY_DRIVE_C="$work/drive_c"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$HOME"
+horses="$MARLENBY_DRIVE_C/Program files/marlenby/horses"
+"$build/bench/show_pictures" "$horses" 6
+
+window_id() {
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+
+wait_for_window() {
+    local i
+    for i in $(seq 1 150); do
+        [[ -n "$(window_id "$1")" ]] && return 0
+        sleep 0.1
+    done
+    echo "no window '$1'" >&2
+    return 1
+}
+
+peak_mib() {
+    awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"
+}
+
+# measure_program NAME PROGRAM: one show; prints a row of the table.
+measure_program() {
+    local name="$1" program="$2" pid launcher x y show pings peak
+    "$program" >/dev/null 2>&1 &
+    pid=$!
+    wait_for_window "Velquist Dunmoray 1 with viewer"
+    launcher="$(window_id "Velquist Dunmoray 1 with viewer")"
+    sleep 1
+    read -r x y < <(xwininfo -id "$launcher" |
+        awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+    xdotool mousemove $((x + 352 + 16)) $((y + 512 + 12)) click 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 50 "1"
+    xdotool mousemove $((x + 616 + 48)) $((y + 416 + 12)) click 1
+    wait_for_window "Slideshow Program"
+    show="$(window_id "Slideshow Program")"
+    pings="$("$stallmeter" "$show" "$seconds" 4)"
+    peak="$(peak_mib "$pid")"
+    xdotool key Escape
+    wait "$pid" || true
+    # "pings N lost L median A ms p95 B ms max C ms over50 D"
+    awk -v name="$name" -v peak="$peak" '{
+        printf "| %s | %s ms | %s ms | %s ms | %s of %s | %s | %s MiB |\n",
+            name, $12, $9, $6, $15, $2, $4, peak }' <<<"$pings"
+}
+
+measure_feh() {
+    local pid peak
+    feh -F -D 1 "$horses" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$((seconds + 2))"
+    peak="$(peak_mib "$pid")"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "| feh -F -D 1 ($(feh --version | head -n 1 | awk '{print $3}')) | | | | | | $peak MiB |"
+}
+
+rows="$(
+    measure_program "marlenby, this build" "$build/marlenby"
+    measure_program "marlenby at $reference (decodes on its UI thread)" "$reference_build/build/marlenby"
+    if command -v feh >/dev/null; then measure_feh; fi
+)"
+echo "$rows"
+
+section="$work/section.md"
+{
+    echo "## A show of camera pictures: stalls and memory"
+    echo
+    echo "Produced by \`${BUILD_DIR:+BUILD_DIR=$BUILD_DIR }${REFERENCE:+REFERENCE=$REFERENCE }bench/run-show-bench.sh $seconds\` on $(date -u +%Y-%m-%d)" \
+         "($(uname -sm), $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), build type $build_type);" \
+         "load average before: $(cut -d' ' -f1-3 /proc/loadavg)."
+    echo
+    echo "Six 6000 x 4000 JPEGs (three baseline, three progressive; gradients, waves and" \
+         "noise at quality 90) in the default picture folder, shown at \"1\" second a" \
+         "picture on Xvfb's 1024 x 768 screen with openbox, the delay typed into the" \
+         "launcher and Start clicked. Once the show window is up, stallmeter sends it a" \
+         "\`_NET_WM_PING\` every 4 ms for $seconds s and times each reply, which the" \
+         "program sends from its event loop: the longest wait is the worst stall of" \
+         "the UI thread. Peak memory is the process's VmHWM at the end of that time." \
+         "The reference is the program at commit $reference, built from that commit the" \
+         "same way; feh shows the same folder full-screen with a 1 s delay."
+    echo
+    echo "| program | worst stall | p95 | median | pings over 50 ms | pings lost | peak resident memory |"
+    echo "|---|---|---|---|---|---|---|"
+    echo "$rows"
+    echo
+    echo "Required: a worst stall of at most 50 ms (aiming at 16 ms), and peak memory" \
+         "of at most 120 MiB and at most half of feh's."
+} >"$section"
+write_results_section show "$section" "$work"
