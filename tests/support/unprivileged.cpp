@@ -1,5 +1,8 @@
 #include "support/unprivileged.h"
 
+#include <QtGlobal>
+
+#ifdef Q_OS_UNIX
 #include <QDirIterator>
 #include <QFile>
 #include <cstdio>
@@ -9,8 +12,17 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace testing_support {
+
+#ifndef Q_OS_UNIX
+// Elsewhere the tests never run with more rights than a user has.
+void runUnprivileged(const QStringList &, const std::function<void()> &body)
+{
+    body();
+}
+#else
 namespace {
 
 // A user id that no account of this machine has.
@@ -79,5 +91,7 @@ void runUnprivileged(const QStringList &hostFolders, const std::function<void()>
     ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged child did not exit";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the test failed in its unprivileged child (above)";
 }
+
+#endif
 
 } // namespace testing_support
