@@ -1,6 +1,7 @@
 #include "mychoice.h"
 
 #include "platform/appearance.h"
+#include "platform/command_button.h"
 #include "platform/errors.h"
 #include "platform/folder_lists.h"
 #include "platform/runtime.h"
@@ -9,7 +10,6 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
-#include <QPushButton>
 #include <algorithm>
 
 namespace collection {
@@ -37,7 +37,7 @@ Mychoice::Mychoice() : platform::Window(QString::fromLatin1(kName))
     File1 = new platform::FileList(this);
     platform::placeTwips(File1, 120, 3360, 6255, 1845);
 
-    cmdOk = new QPushButton(QStringLiteral("&Ok"), this);
+    cmdOk = new platform::CommandButton(QStringLiteral("&Ok"), this);
     platform::placeTwips(cmdOk, 2640, 7320, 1215, 375);
 
     Frame1 = new QGroupBox(
@@ -53,8 +53,7 @@ Mychoice::Mychoice() : platform::Window(QString::fromLatin1(kName))
 
     Dir1->onChange = [this] { Dir1_Change(); };
     Drive1->onChange = [this] { Drive1_Change(); };
-    connect(cmdOk, &QPushButton::clicked, this,
-            [this] { platform::runHandler([this] { cmdOk_Click(); }); });
+    cmdOk->onClick([this] { cmdOk_Click(); });
 }
 
 QLabel *Mychoice::legendLabel(const char *text, bool bold, double left, double top, double width)

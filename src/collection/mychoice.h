@@ -4,9 +4,9 @@
 
 class QGroupBox;
 class QLabel;
-class QPushButton;
 
 namespace platform {
+class CommandButton;
 class DirList;
 class DriveList;
 class FileList;
@@ -31,7 +31,7 @@ public:
     platform::DriveList *Drive1;
     platform::DirList *Dir1;
     platform::FileList *File1;
-    QPushButton *cmdOk;
+    platform::CommandButton *cmdOk;
     QGroupBox *Frame1;
     QLabel *Label1;
     QLabel *Label2;

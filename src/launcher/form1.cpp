@@ -13,6 +13,10 @@ namespace {
 const QString kSlideshowWindow = QStringLiteral("frmMain");
 const QString kHelpWindow = QStringLiteral("Qhelp");
 
+// Below the message of a delay text the show cannot take: what the box takes.
+constexpr char kDelayAdvice[] =
+    "The delay is in seconds per picture: a number from 1 to 32, or 0 for 8 seconds.";
+
 QLabel *makeLabel(const QString &text, const QFont &font, quint32 textColor, quint32 backColor,
                   QWidget *parent)
 {
@@ -91,7 +95,7 @@ void Form1::startClicked()
     } catch (const platform::RuntimeError &error) {
         // A delay text the show cannot take: say why, then give the
         // launcher back with the text selected, so the user can correct it.
-        platform::showErrorMessage(error);
+        platform::showErrorMessage(error, QString::fromLatin1(kDelayAdvice));
         platform::Forms::unload(kSlideshowWindow);
         platform::Forms::show(name());
         Text1->setFocus();

@@ -15,6 +15,8 @@ QString errorText(int number)
         return QStringLiteral("Subscript out of range");
     case err::TypeMismatch:
         return QStringLiteral("Type mismatch");
+    case err::InternalError:
+        return QStringLiteral("Internal error");
     case err::BadFileNameOrNumber:
         return QStringLiteral("Bad file name or number");
     case err::FileNotFound:
@@ -46,6 +48,11 @@ QString errorText(int number)
 
 RuntimeError::RuntimeError(int number)
     : std::runtime_error("run-time error " + std::to_string(number)), m_number(number)
+{}
+
+RuntimeError::RuntimeError(int number, QString text)
+    : std::runtime_error("run-time error " + std::to_string(number)), m_number(number),
+      m_text(std::move(text))
 {}
 
 void raise(int number)

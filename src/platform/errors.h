@@ -11,6 +11,7 @@ inline constexpr int InvalidProcedureCall = 5;
 inline constexpr int Overflow = 6;
 inline constexpr int OutOfMemory = 7;
 inline constexpr int SubscriptOutOfRange = 9;
+inline constexpr int InternalError = 51;
 inline constexpr int TypeMismatch = 13;
 inline constexpr int BadFileNameOrNumber = 52;
 inline constexpr int FileNotFound = 53;
@@ -36,11 +37,14 @@ inline constexpr int InvalidPicture = 481;
 class RuntimeError : public std::runtime_error {
 public:
     explicit RuntimeError(int number);
+    // An error whose text says more than the number's standard text.
+    RuntimeError(int number, QString text);
     [[nodiscard]] int number() const noexcept { return m_number; }
-    [[nodiscard]] QString text() const { return errorText(m_number); }
+    [[nodiscard]] QString text() const { return m_text.isEmpty() ? errorText(m_number) : m_text; }
 
 private:
     int m_number;
+    QString m_text;
 };
 
 [[noreturn]] void raise(int number);

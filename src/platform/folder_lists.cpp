@@ -59,8 +59,13 @@ struct OpenFolder {
     if (letter < QLatin1Char('A') || letter > QLatin1Char('Z'))
         platform::raise(err::PathNotFound);
     const std::optional<QString> root = driveRoot(letter);
-    if (!root || !isReady(*root))
+    if (!root)
         platform::raise(err::DeviceUnavailable);
+    if (!isReady(*root)) {
+        // Drive C is the fixed disk and always ready: when its folder is
+        // missing, so is every folder on it.
+        platform::raise(letter == QLatin1Char('C') ? err::PathNotFound : err::DeviceUnavailable);
+    }
 
     const QString path =
         isDriveEntry(windowsPath) ? windowsPath.left(2) + QLatin1Char('\\') : windowsPath;
@@ -227,7 +232,15 @@ void DirList::openHighlighted()
     const QString target = list(listIndex());
     if (target.isEmpty())
         return;
-    runHandler([this, target] { setPath(target); });
+    // A folder that cannot be opened (unreadable, or gone since it was
+    // listed) is reported, and the list stays on the folder it showed.
+    runHandler([this, target] {
+        try {
+            setPath(target);
+        } catch (const RuntimeError &error) {
+            showErrorMessage(error);
+        }
+    });
 }
 
 void DirList::fill()

@@ -64,7 +64,8 @@ private:
 //
 // A click highlights an entry (ListIndex follows, nothing else happens); a
 // double click or Enter opens the highlighted entry (Path changes and Change
-// runs).
+// runs). When the entry cannot be opened, its run-time error's message is
+// shown and the list stays as it was; the program goes on.
 class DirList : public QListWidget {
     Q_OBJECT
 
@@ -78,7 +79,8 @@ public:
     // a drive list entry ("d:", or "d: " and anything after it) as the
     // drive's root. Change runs when the open folder differs from before.
     // Raises 68 for a drive that is not mapped or not ready, 76 for a folder
-    // that does not exist, 70 for one that cannot be read. On an error
+    // that does not exist (on drive C, also when the drive's own folder is
+    // missing), 70 for one that cannot be read. On an error
     // nothing changes.
     void setPath(const QString &windowsPath);
 

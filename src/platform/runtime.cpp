@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 
 namespace platform {
 namespace {
@@ -81,6 +83,11 @@ bool Runtime::hasEnded()
     return state().ended;
 }
 
+int Runtime::runningHandlers()
+{
+    return state().handlerDepth;
+}
+
 void Runtime::resetForTesting()
 {
     State &s = state();
@@ -98,26 +105,45 @@ void runHandler(const std::function<void()> &handler)
         return;
     if (s.handlerDepth > s.passDepth)
         return; // another handler is running and has not yielded
-    ++s.handlerDepth;
+    // The count goes back down however the handler leaves.
+    struct Nesting {
+        int &depth;
+        explicit Nesting(int &d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+    } nesting(s.handlerDepth);
     try {
         handler();
     } catch (const RuntimeError &error) {
         failWith(error);
     } catch (const EndOfProgram &e) {
         terminate(e.status);
+    } catch (const std::bad_alloc &) {
+        failWith(RuntimeError(err::OutOfMemory));
+    } catch (const std::exception &e) {
+        failWith(RuntimeError(
+            err::InternalError,
+            QStringLiteral("Internal error: %1").arg(QString::fromLocal8Bit(e.what()))));
+    } catch (...) {
+        failWith(RuntimeError(err::InternalError,
+                              QStringLiteral("Internal error: an unknown exception")));
     }
-    --s.handlerDepth;
 }
 
-QString errorMessage(const RuntimeError &error)
+QString errorMessage(const RuntimeError &error, const QString &advice)
 {
-    return QStringLiteral("Run-time error '%1':\n\n%2").arg(error.number()).arg(error.text());
+    QString text =
+        QStringLiteral("Run-time error '%1':\n\n%2").arg(error.number()).arg(error.text());
+    if (!advice.isEmpty())
+        text += QLatin1Char('\n') + advice;
+    return text;
 }
 
-void showErrorMessage(const RuntimeError &error)
+void showErrorMessage(const RuntimeError &error, const QString &advice)
 {
     const QString title = QStringLiteral("marlenby");
-    const QString text = errorMessage(error);
+    const QString text = errorMessage(error, advice);
     if (state().sink)
         state().sink(title, text);
     else

@@ -29,23 +29,28 @@ public:
     // True once the program has ended (or is showing its fatal message):
     // no further handler runs.
     [[nodiscard]] static bool hasEnded();
+    // How many handlers are running now, the nested ones included.
+    [[nodiscard]] static int runningHandlers();
     // Forget an earlier end; for tests only.
     static void resetForTesting();
 };
 
 // Runs one event handler (a load, click, key or tick). An error it does not
 // trap shows "Run-time error 'N':" and its text in a message box titled
-// "marlenby", then ends the process with status 1. A handler that arrives
+// "marlenby", then ends the process with status 1. So does any other
+// exception: std::bad_alloc as error 7 ("Out of memory"), anything else as
+// an error whose text names what went wrong. A handler that arrives
 // while another runs is dropped, unless the running one is inside
 // doEvents(); nothing runs after the program has ended.
 void runHandler(const std::function<void()> &handler);
 
-// Shows the message of a run-time error, without ending anything.
-void showErrorMessage(const RuntimeError &error);
+// Shows the message of a run-time error, without ending anything; advice,
+// when given, is one more line below the error's text.
+void showErrorMessage(const RuntimeError &error, const QString &advice = {});
 
 // The message text of a run-time error: "Run-time error 'N':", a blank line,
-// then the standard text.
-[[nodiscard]] QString errorMessage(const RuntimeError &error);
+// then the standard text, then the advice line if there is one.
+[[nodiscard]] QString errorMessage(const RuntimeError &error, const QString &advice = {});
 
 // The End statement: the process stops at once and no further handler runs.
 [[noreturn]] void end(int status = 0);

@@ -1,10 +1,6 @@
 #include "chooser_setup.h"
 
-#include "platform/drives.h"
-
 #include <QDir>
-#include <QFile>
-#include <memory>
 
 namespace collection_testing {
 namespace {
@@ -45,29 +41,20 @@ void onShowWindowLoad(std::function<void()> hook)
     state().hook = std::move(hook);
 }
 
-QString hostOfDriveC()
+namespace {
+const QString kDefaultFolder = QStringLiteral("Program files/marlenby/horses");
+} // namespace
+
+void createDefaultFolder(const testing_support::TempDrive &driveC, const QStringList &files)
 {
-    return platform::driveRoot(QLatin1Char('C')).value_or(QString());
+    driveC.mkdir(kDefaultFolder);
+    for (const QString &name : files)
+        driveC.write(kDefaultFolder + QLatin1Char('/') + name);
 }
 
-QString hostOfDefaultFolder()
+void removeDefaultFolder(const testing_support::TempDrive &driveC)
 {
-    return hostOfDriveC() + QStringLiteral("/Program files/marlenby/horses");
-}
-
-void createDefaultFolder(const QStringList &files)
-{
-    removeDefaultFolder();
-    QDir().mkpath(hostOfDefaultFolder());
-    for (const QString &name : files) {
-        QFile file(hostOfDefaultFolder() + QLatin1Char('/') + name);
-        (void)file.open(QIODevice::WriteOnly);
-    }
-}
-
-void removeDefaultFolder()
-{
-    QDir(hostOfDriveC() + QStringLiteral("/Program files")).removeRecursively();
+    QDir(driveC.host(kDefaultFolder)).removeRecursively();
 }
 
 } // namespace collection_testing

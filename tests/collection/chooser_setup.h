@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/window.h"
+#include "support/temp_drive.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,13 +27,10 @@ void defineShowWindow();
 // Runs inside the next loads of the stand-in (until defineShowWindow()).
 void onShowWindowLoad(std::function<void()> hook);
 
-// The host folder of drive C: and of the chooser's default folder
-// "C:\Program files\marlenby\horses".
-[[nodiscard]] QString hostOfDriveC();
-[[nodiscard]] QString hostOfDefaultFolder();
-
-// Creates the default folder with the given files in it, or removes it.
-void createDefaultFolder(const QStringList &files = {});
-void removeDefaultFolder();
+// Creates the chooser's default folder "C:\Program files\marlenby\horses"
+// on the test's own drive C, with the given (empty) files in it, or removes
+// the folder that created.
+void createDefaultFolder(const testing_support::TempDrive &driveC, const QStringList &files = {});
+void removeDefaultFolder(const testing_support::TempDrive &driveC);
 
 } // namespace collection_testing

@@ -7,6 +7,7 @@
 #include "support/error_number.h"
 #include "support/runtime_spy.h"
 #include "support/temp_drive.h"
+#include "support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace {
+
+using testing_support::runUnprivileged;
 
 using testing_support::errorNumber;
 using testing_support::utf8;
@@ -35,20 +38,13 @@ protected:
     void SetUp() override
     {
         defineShowWindow();
-        createDefaultFolder();
-        removeFolderList();
+        createDefaultFolder(driveC);
     }
-    void TearDown() override { removeFolderList(); }
 
-    static QString folderListHost() { return hostOfDriveC() + QStringLiteral("/TEST.TXT"); }
-    static void removeFolderList()
-    {
-        QFile::remove(folderListHost());
-        QDir(folderListHost()).removeRecursively();
-    }
+    [[nodiscard]] QString folderListHost() const { return driveC.host(QStringLiteral("TEST.TXT")); }
 
     // The lines of the folder list file; every line must end in CR LF.
-    [[nodiscard]] static Lines folderList()
+    [[nodiscard]] Lines folderList() const
     {
         QFile file(folderListHost());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "no C:\\TEST.TXT";
@@ -88,6 +84,7 @@ protected:
 
     static const Lines kShowPictures;
 
+    TempDrive driveC{QLatin1Char('C')};
     TempDrive drive{QLatin1Char('D')};
     platform::ListBox files;
 };
@@ -284,16 +281,16 @@ TEST_F(ScanTest, TheTreeIsReadBeforeTheChooserLoadsAndAFolderGoneByThenMovesNoFi
 
 TEST_F(ScanTest, AnUnreadableFolderCountsAsEmpty)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root can read any folder";
-    drive.write(QStringLiteral("Show/Locked/Inner/x.jpg"));
-    drive.write(QStringLiteral("Show/Open/o.jpg"));
-    const QByteArray locked = QFile::encodeName(drive.host(QStringLiteral("Show/Locked")));
-    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
-    const Lines pictures = scan(QStringLiteral("D:\\Show"));
-    ::chmod(locked.constData(), 0755);
-    EXPECT_EQ(pictures, Lines{"D:\\Show\\Open\\o.jpg"});
-    EXPECT_EQ(folderList(), (Lines{"D:\\Show\\", "D:\\Show\\Locked\\", "D:\\Show\\Open\\"}));
+    runUnprivileged({driveC.hostRoot(), drive.hostRoot()}, [&] {
+        drive.write(QStringLiteral("Show/Locked/Inner/x.jpg"));
+        drive.write(QStringLiteral("Show/Open/o.jpg"));
+        const QByteArray locked = QFile::encodeName(drive.host(QStringLiteral("Show/Locked")));
+        ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+        const Lines pictures = scan(QStringLiteral("D:\\Show"));
+        ::chmod(locked.constData(), 0755);
+        EXPECT_EQ(pictures, Lines{"D:\\Show\\Open\\o.jpg"});
+        EXPECT_EQ(folderList(), (Lines{"D:\\Show\\", "D:\\Show\\Locked\\", "D:\\Show\\Open\\"}));
+    });
 }
 
 TEST_F(ScanTest, NamesTheFolderListCannotHoldAreLeftOut)
@@ -339,14 +336,14 @@ TEST_F(ScanTest, ReadsBackTheFolderListItWroteWhateverOtherSpellingsExist)
     drive.write(QStringLiteral("Elsewhere/foreign.jpg"));
     const QByteArray foreign = "D:\\Elsewhere\\\r\n";
     {
-        QFile other(hostOfDriveC() + QStringLiteral("/test.txt"));
+        QFile other(driveC.host(QStringLiteral("test.txt")));
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
         other.write(foreign);
         QFile list(folderListHost());
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(scan(QStringLiteral("D:\\Show")), kShowPictures);
-    QFile other(hostOfDriveC() + QStringLiteral("/test.txt"));
+    QFile other(driveC.host(QStringLiteral("test.txt")));
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     EXPECT_EQ(other.readAll(), foreign);
     other.close();

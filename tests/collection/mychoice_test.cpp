@@ -1,21 +1,26 @@
 #include "chooser_setup.h"
 #include "collection/mychoice.h"
+#include "platform/command_button.h"
 #include "platform/folder_lists.h"
 #include "platform/runtime.h"
 #include "support/error_number.h"
 #include "support/runtime_spy.h"
 #include "support/temp_drive.h"
+#include "support/unprivileged.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,6 +28,7 @@ using testing_support::errorNumber;
 
 using namespace collection_testing;
 using testing_support::RuntimeSpy;
+using testing_support::runUnprivileged;
 using testing_support::TempDrive;
 
 const QString kDefaultFolder = QStringLiteral("C:\\Program files\\marlenby\\horses");
@@ -47,12 +53,13 @@ protected:
     void SetUp() override
     {
         defineShowWindow();
-        createDefaultFolder({QStringLiteral("h1.jpg"), QStringLiteral("h2.txt")});
+        createDefaultFolder(driveC, {QStringLiteral("h1.jpg"), QStringLiteral("h2.txt")});
         drive.write(QStringLiteral("Show/Bays/b1.jpg"));
         drive.write(QStringLiteral("Show/s.jpg"));
         drive.write(QStringLiteral("top.gif"));
     }
 
+    TempDrive driveC{QLatin1Char('C')};
     TempDrive drive{QLatin1Char('D')};
 };
 
@@ -76,7 +83,7 @@ TEST_F(ChooserTest, LoadsHiddenOnTheDefaultFolderAndShowsTheShowWindow)
 
 TEST_F(ChooserTest, AMissingDefaultFolderFailsTheLoadWithPathNotFound)
 {
-    removeDefaultFolder();
+    removeDefaultFolder(driveC);
     EXPECT_EQ(errorNumber([] { (void)platform::form<collection::Mychoice>(); }), 76);
     EXPECT_EQ(showWindowLoads(), 0);
 
@@ -252,6 +259,85 @@ TEST_F(ChooserTest, OpeningAFolderMovesTheFileListAndHighlightingDoesNot)
     EXPECT_EQ(chooser.File1->path(), QStringLiteral("D:\\Show"));
     ASSERT_EQ(chooser.File1->listCount(), 1);
     EXPECT_EQ(chooser.File1->list(0), QStringLiteral("s.jpg"));
+}
+
+// Enter or Space on the focused Ok acts as a click does.
+class OkKeyTest : public ChooserTest, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(OkKeyTest, KeyOnTheFocusedOkActs)
+{
+    collection::Mychoice &chooser = platform::form<collection::Mychoice>();
+    platform::Forms::unload(QStringLiteral("frmMain"));
+    platform::Forms::show(QStringLiteral("mychoice"));
+    chooser.cmdOk->setFocus();
+    QTest::keyClick(chooser.cmdOk, GetParam());
+    EXPECT_FALSE(chooser.isVisible());
+    const platform::Window *show = platform::Forms::find(QStringLiteral("frmMain"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(show->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OkKeyTest,
+                         ::testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space));
+
+// Opening a folder of Dir1 that cannot be opened: the error's message, and
+// the chooser stays usable on the folder it showed before.
+class UnopenableFolderTest : public ChooserTest {
+protected:
+    // Dir1 and File1 on D:\Show, with Bays highlighted.
+    collection::Mychoice &chooserOnShow()
+    {
+        collection::Mychoice &chooser = platform::form<collection::Mychoice>();
+        platform::Forms::show(QStringLiteral("mychoice"));
+        chooser.Dir1->setPath(QStringLiteral("D:\\Show"));
+        chooser.Dir1->setListIndex(0);
+        EXPECT_EQ(chooser.Dir1->list(0), QStringLiteral("D:\\Show\\Bays"));
+        return chooser;
+    }
+
+    static void expectStillOnShowAndUsable(collection::Mychoice &chooser, const char *message)
+    {
+        EXPECT_EQ(RuntimeSpy::titles(), QStringList{QStringLiteral("marlenby")});
+        EXPECT_EQ(RuntimeSpy::messages(), QStringList{QString::fromUtf8(message)});
+        EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
+        EXPECT_FALSE(platform::Runtime::hasEnded());
+        EXPECT_TRUE(chooser.isVisible());
+        EXPECT_EQ(chooser.Dir1->path(), QStringLiteral("D:\\Show"));
+        EXPECT_EQ(chooser.File1->path(), QStringLiteral("D:\\Show"));
+        // Still usable: the parent folder opens.
+        chooser.Dir1->setListIndex(-2);
+        pressKey(*chooser.Dir1, Qt::Key_Return);
+        EXPECT_EQ(chooser.Dir1->path(), QStringLiteral("D:\\"));
+        EXPECT_EQ(chooser.File1->path(), QStringLiteral("D:\\"));
+    }
+};
+
+TEST_F(UnopenableFolderTest, AVanishedFolderIsPathNotFound)
+{
+    collection::Mychoice &chooser = chooserOnShow();
+    ASSERT_TRUE(QDir(drive.host(QStringLiteral("Show/Bays"))).removeRecursively());
+    pressKey(*chooser.Dir1, Qt::Key_Return);
+    expectStillOnShowAndUsable(chooser, "Run-time error '76':\n\nPath not found");
+}
+
+TEST_F(UnopenableFolderTest, DoubleClickOnAVanishedFolderIsPathNotFound)
+{
+    collection::Mychoice &chooser = chooserOnShow();
+    ASSERT_TRUE(QDir(drive.host(QStringLiteral("Show/Bays"))).removeRecursively());
+    emit chooser.Dir1->itemDoubleClicked(chooser.Dir1->currentItem());
+    expectStillOnShowAndUsable(chooser, "Run-time error '76':\n\nPath not found");
+}
+
+TEST_F(UnopenableFolderTest, AnUnreadableFolderIsPermissionDenied)
+{
+    runUnprivileged({driveC.hostRoot(), drive.hostRoot()}, [this] {
+        collection::Mychoice &chooser = chooserOnShow();
+        const QByteArray bays = QFile::encodeName(drive.host(QStringLiteral("Show/Bays")));
+        ASSERT_EQ(::chmod(bays.constData(), 0), 0);
+        pressKey(*chooser.Dir1, Qt::Key_Return);
+        ::chmod(bays.constData(), 0700);
+        expectStillOnShowAndUsable(chooser, "Run-time error '70':\n\nPermission denied");
+    });
 }
 
 TEST_F(ChooserTest, OkHidesTheChooserAndStartsANewShow)

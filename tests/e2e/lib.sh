@@ -38,6 +38,10 @@ e2e_start() {
     mkdir -p "$MARLENBY_DRIVE_C"
     # The program never reaches the user's session bus.
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-session-bus"
+    # A runtime folder of its own, so that Qt has nothing to warn about and
+    # whatever the program writes stands out.
+    export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
     trap 'e2e_cleanup' EXIT
 }
 

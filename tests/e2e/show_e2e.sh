@@ -2,7 +2,7 @@
 # The show from Start to Esc: pictures of a known folder, each fitted and
 # centred on black, one a second; Up, Space, Enter, a folder chosen and Ok,
 # Esc; the folder list in C:\TEST.TXT; a click on the picture or on the
-# black around it ends the program.
+# black around it ends the program; a hostile folder the show gets through.
 #   show_e2e.sh PATH_TO_MARLENBY
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -248,5 +248,61 @@ wait_until 15 "picture a" showing a
 xdotool mousemove 60 60 click 1
 expect_exit "a click on the black around the picture"
 ok "a click on the black around the picture ends the program"
+
+# --- A hostile folder ----------------------------------------------------------
+# Besides two good pictures (a red, c blue): corrupt, zero-byte and truncated
+# pictures, a FIFO named as a picture (opening it would wait for a writer for
+# ever), a valid 30000 x 30000 PNG, symbolic links that loop, and names that
+# hold a newline. The show keeps going from one good picture to the other,
+# the program answers keys, and C:\TEST.TXT holds whole CR LF lines.
+rm -rf "$horses"
+mkdir -p "$horses/Sub"
+convert -size 640x480 xc:'#ff0000' -quality 95 "$horses/a.jpg"
+convert -size 600x1000 xc:'#0000ff' "$horses/Sub/c.gif"
+head -c 4096 /dev/urandom >"$horses/corrupt.jpg"
+: >"$horses/zero.gif"
+convert -size 800x600 plasma:fractal -quality 90 "$E2E_WORK/whole.jpg"
+head -c "$(($(stat -c %s "$E2E_WORK/whole.jpg") / 2))" "$E2E_WORK/whole.jpg" >"$horses/truncated.jpg"
+mkfifo "$horses/fifo.jpg"
+python3 "$(dirname "$0")/huge_png.py" 30000 30000 "$horses/huge.jpg"
+ln -s loop.jpg "$horses/loop.jpg"
+ln -s . "$horses/Sub/Again"
+ln -s ../.. "$horses/Sub/Up"
+cp "$horses/a.jpg" "$horses/new"$'\n'"line.jpg"
+mkdir -p "$horses/Bad"$'\n'"Folder"
+cp "$horses/a.jpg" "$horses/Bad"$'\n'"Folder/inside.jpg"
+
+# Whole lines: the file ends in CR LF and every LF follows a CR.
+test_txt_whole_lines() {
+    local list="$MARLENBY_DRIVE_C/TEST.TXT"
+    [ -s "$list" ] && [ "$(tail -c 2 "$list" | od -An -c | tr -d ' ')" = '\r\n' ] &&
+        [ "$(tr -cd '\n' <"$list" | wc -c)" -eq "$(grep -c $'\r$' "$list")" ]
+}
+
+log_before=$(stat -c %s "$E2E_WORK/program.log")
+start_show 1
+for round in 1 2; do
+    wait_until 30 "the red picture among the hostile files (round $round)" showing a
+    wait_until 30 "the blue picture among the hostile files (round $round)" showing c
+done
+cp "$SHOT" "$E2E_WORK/hostile.png"
+wait_until 15 "whole CR LF lines in C:\\TEST.TXT" test_txt_whole_lines
+ok "the show goes on through a hostile folder, and C:\\TEST.TXT holds whole lines"
+
+# Responsive: Space pauses at once, Up resumes, Esc ends.
+xdotool key space
+sleep 0.3
+look
+held=$SHOWN
+sleep 3
+look
+[ "$SHOWN" = "$held" ] || fail "Space over the hostile folder: $held gave way to $SHOWN"
+xdotool key Up
+wait_until 15 "the show to resume over the hostile folder" showing_other_than "$held"
+xdotool key Escape
+expect_exit "Esc over the hostile folder"
+written=$(tail -c +$((log_before + 1)) "$E2E_WORK/program.log")
+[ -z "$written" ] || fail "the program wrote: ${written:0:400}"
+ok "over the hostile folder the program answers Space, Up and Esc, and writes nothing"
 
 echo "$passed passed, 0 failed"

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QTest>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -147,7 +149,9 @@ TEST_F(LauncherTest, ShowThatCannotOpenGivesTheLauncherBackWithItsTextSelected)
     form.Text1->setText(QStringLiteral("5abc"));
     form.Command1->click();
     EXPECT_EQ(RuntimeSpy::messages(),
-              QStringList{QStringLiteral("Run-time error '13':\n\nType mismatch")});
+              QStringList{QStringLiteral("Run-time error '13':\n\nType mismatch\nThe delay is in "
+                                         "seconds per picture: a number from 1 to 32, or 0 for 8 "
+                                         "seconds.")});
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
     EXPECT_FALSE(Forms::isLoaded(QStringLiteral("frmMain")));
     EXPECT_TRUE(form.isVisible());
@@ -183,31 +187,36 @@ TEST_F(LauncherTest, ClosingTheLauncherWhileHelpIsUpKeepsTheProgram)
 }
 
 // The width rule: the outer width is the screen's width less 1000 twips,
-// whatever the screen; the controls stay where designed, even outside.
+// whatever the screen; the controls stay where designed, even outside. The
+// same test runs under screens 1024, 800 and 640 pixels wide.
+struct WidthCase {
+    int screen; // pixels
+    int outer;  // pixels: the screen's twips less 1000, at 15 twips a pixel
+    int left;   // pixels: centred
+};
+
 TEST(Form1WidthRule, OuterWidthIsTheScreenLessAThousandTwips)
 {
+    static const WidthCase cases[] = {
+        {1024, 957, 33}, // 14360 twips
+        {800, 733, 33},  // 11000 twips: "ESC Closes Program" lies outside
+        {640, 573, 33},  // 8600 twips: the buttons lie outside too
+    };
     const QByteArray expected = qgetenv("MARLENBY_EXPECT_SCREEN_WIDTH");
     const int screenWidth = platform::screenGeometry().width();
     if (!expected.isEmpty()) {
         ASSERT_EQ(screenWidth, expected.toInt());
     }
+    const WidthCase *c = std::find_if(std::begin(cases), std::end(cases),
+                                      [&](const WidthCase &w) { return w.screen == screenWidth; });
+    ASSERT_NE(c, std::end(cases)) << "no worked value for a screen " << screenWidth << " wide";
     platform::defineForm<Form1>();
     platform::Forms::show(QStringLiteral("Form1"));
     Form1 &form = platform::form<Form1>();
-    const int outer = platform::twipsToPixels(screenWidth * 15.0 - 1000.0);
-    EXPECT_EQ(form.frameGeometry().width(), outer);
-    EXPECT_EQ(form.frameGeometry().left(), (screenWidth - outer) / 2);
+    EXPECT_EQ(form.frameGeometry().width(), c->outer);
+    EXPECT_EQ(form.frameGeometry().left(), c->left);
     EXPECT_EQ(form.Command1->x(), 616);
     EXPECT_EQ(form.Label2->x(), 832);
-    if (screenWidth == 1024) {
-        EXPECT_EQ(outer, 957); // 14360 twips
-    }
-    if (screenWidth == 800) {
-        EXPECT_EQ(outer, 733); // 11000 twips: "ESC Closes Program" lies outside
-    }
-    if (screenWidth == 640) {
-        EXPECT_EQ(outer, 573); // 8600 twips: the buttons lie outside too
-    }
 }
 
 } // namespace

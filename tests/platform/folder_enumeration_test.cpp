@@ -3,6 +3,7 @@
 #include "platform/folder_enumeration.h"
 #include "support/error_number.h"
 #include "support/temp_drive.h"
+#include "support/unprivileged.h"
 
 #include <QFile>
 #include <algorithm>
@@ -25,6 +26,8 @@ void PrintTo(const FolderEntry &entry, std::ostream *os)
 
 namespace {
 
+using testing_support::runUnprivileged;
+
 using testing_support::errorNumber;
 using testing_support::utf8;
 
@@ -33,11 +36,6 @@ using testing_support::TempDrive;
 namespace attr = platform::attr;
 
 using Names = std::vector<std::string>;
-
-[[nodiscard]] bool runningAsRoot()
-{
-    return ::geteuid() == 0;
-}
 
 // A show folder holding what a user's folder may hold besides pictures:
 // hidden entries, links, names Windows cannot spell, a pipe.
@@ -185,13 +183,14 @@ TEST_F(FolderTest, ListingAMissingFolderIsPathNotFound)
 
 TEST_F(FolderTest, AnUnreadableFolderIsPermissionDenied)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "root can read any folder";
-    drive.mkdir(QStringLiteral("Locked"));
-    ASSERT_EQ(::chmod(hostBytes("Locked").constData(), 0), 0);
-    EXPECT_EQ(errorNumber([] { (void)platform::listFolder(QStringLiteral("D:\\Locked")); }), 70);
-    EXPECT_EQ(errorNumber([] { (void)platform::dir(QStringLiteral("D:\\Locked\\"), 0); }), 70);
-    ::chmod(hostBytes("Locked").constData(), 0755);
+    runUnprivileged({drive.hostRoot()}, [&] {
+        drive.mkdir(QStringLiteral("Locked"));
+        ASSERT_EQ(::chmod(hostBytes("Locked").constData(), 0), 0);
+        EXPECT_EQ(errorNumber([] { (void)platform::listFolder(QStringLiteral("D:\\Locked")); }),
+                  70);
+        EXPECT_EQ(errorNumber([] { (void)platform::dir(QStringLiteral("D:\\Locked\\"), 0); }), 70);
+        ::chmod(hostBytes("Locked").constData(), 0755);
+    });
 }
 
 TEST_F(FolderTest, ResolutionAfterAListingStillSeesTheDisk)

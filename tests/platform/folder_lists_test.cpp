@@ -4,6 +4,7 @@
 #include "support/error_number.h"
 #include "support/runtime_spy.h"
 #include "support/temp_drive.h"
+#include "support/unprivileged.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+using testing_support::runUnprivileged;
 
 using testing_support::errorNumber;
 
@@ -205,18 +208,32 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathFailTest,
                                            FailCase{"DriveEntryNotReady", "e:", 68}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Drive C is the fixed disk: with its own folder missing, its folders are
+// not found; any other drive whose folder is missing is not ready.
+TEST_F(FolderListTest, AMissingFolderOfDriveCIsPathNotFound)
+{
+    TempDrive driveC(QLatin1Char('C'));
+    qputenv("MARLENBY_DRIVE_C", QFile::encodeName(driveC.host(QStringLiteral("gone"))));
+    qputenv("MARLENBY_DRIVE_E", QFile::encodeName(driveC.host(QStringLiteral("no-medium"))));
+    platform::DirList dir;
+    EXPECT_EQ(errorNumber([&] { dir.setPath(QStringLiteral("C:\\Program files")); }), 76);
+    EXPECT_EQ(errorNumber([&] { dir.setPath(QStringLiteral("c:")); }), 76);
+    EXPECT_EQ(errorNumber([&] { dir.setPath(QStringLiteral("E:\\Show")); }), 68);
+    qunsetenv("MARLENBY_DRIVE_E");
+}
+
 TEST_F(FolderListTest, AnUnreadableFolderIsPermissionDenied)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root can read any folder";
-    drive.mkdir(QStringLiteral("Locked"));
-    const QByteArray locked = QFile::encodeName(drive.host(QStringLiteral("Locked")));
-    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
-    platform::DirList dir;
-    platform::FileList files;
-    EXPECT_EQ(errorNumber([&] { dir.setPath(QStringLiteral("D:\\Locked")); }), 70);
-    EXPECT_EQ(errorNumber([&] { files.setPath(QStringLiteral("D:\\Locked")); }), 70);
-    ::chmod(locked.constData(), 0755);
+    runUnprivileged({drive.hostRoot()}, [&] {
+        drive.mkdir(QStringLiteral("Locked"));
+        const QByteArray locked = QFile::encodeName(drive.host(QStringLiteral("Locked")));
+        ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+        platform::DirList dir;
+        platform::FileList files;
+        EXPECT_EQ(errorNumber([&] { dir.setPath(QStringLiteral("D:\\Locked")); }), 70);
+        EXPECT_EQ(errorNumber([&] { files.setPath(QStringLiteral("D:\\Locked")); }), 70);
+        ::chmod(locked.constData(), 0755);
+    });
 }
 
 // --- Dir1: Change ---------------------------------------------------------------
@@ -338,14 +355,15 @@ TEST_F(DirUserTest, EnterOpensTheHighlightedEntry)
     EXPECT_EQ(changes.size(), 1);
 }
 
-TEST_F(DirUserTest, AnErrorOpeningAFolderIsReportedAndEndsTheProgram)
+TEST_F(DirUserTest, AnErrorOpeningAFolderIsReportedAndTheListStaysWhereItWas)
 {
     QDir(drive.host(QStringLiteral("Show/greys"))).removeRecursively();
     clickItem(dir, row(1), true);
     EXPECT_EQ(RuntimeSpy::messages(),
               QStringList{QStringLiteral("Run-time error '76':\n\nPath not found")});
-    EXPECT_EQ(RuntimeSpy::endStatus(), 1);
+    EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
     EXPECT_EQ(dir.path(), QStringLiteral("D:\\Show"));
+    EXPECT_TRUE(changes.isEmpty());
 }
 
 // --- File1 ----------------------------------------------------------------------

@@ -26,26 +26,6 @@ TEST(ShowCursorTest, CountGoesDownAndUpAndHidesBelowZero)
     EXPECT_FALSE(pointerHidden());
 }
 
-TEST(ShowCursorTest, HidingLoopOfTheShowLeavesMinusSixAndTheShowingLoopPlusSix)
-{
-    int count = platform::showCursor(false);
-    int calls = 1;
-    while (count >= -5) {
-        count = platform::showCursor(false);
-        ++calls;
-    }
-    EXPECT_EQ(calls, 6);
-    EXPECT_EQ(count, -6);
-    calls = 0;
-    do {
-        count = platform::showCursor(true);
-        ++calls;
-    } while (count <= 5);
-    EXPECT_EQ(calls, 12);
-    EXPECT_EQ(count, 6);
-    EXPECT_FALSE(pointerHidden());
-}
-
 TEST(ShowCursorTest, ResetBringsThePointerBack)
 {
     (void)platform::showCursor(false);

@@ -2,6 +2,7 @@
 #include "platform/text_files.h"
 #include "support/error_number.h"
 #include "support/temp_drive.h"
+#include "support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+using testing_support::runUnprivileged;
 
 using testing_support::errorNumber;
 using testing_support::utf8;
@@ -325,25 +328,28 @@ TEST_F(TextFileTest, APipeOrDeviceIsRefusedRatherThanWaitedOn)
 
 TEST_F(TextFileTest, WithoutPermissionIsPermissionDenied)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may read and write any file";
-    drive.write(QStringLiteral("readonly.txt"), "x\r\n");
-    drive.write(QStringLiteral("secret.txt"), "x\r\n");
-    drive.mkdir(QStringLiteral("Locked"));
-    ASSERT_EQ(
-        ::chmod(QFile::encodeName(drive.host(QStringLiteral("readonly.txt"))).constData(), 0444),
-        0);
-    ASSERT_EQ(::chmod(QFile::encodeName(drive.host(QStringLiteral("secret.txt"))).constData(), 0),
-              0);
-    ASSERT_EQ(::chmod(QFile::encodeName(drive.host(QStringLiteral("Locked"))).constData(), 0555),
-              0);
+    runUnprivileged({drive.hostRoot()}, [&] {
+        drive.write(QStringLiteral("readonly.txt"), "x\r\n");
+        drive.write(QStringLiteral("secret.txt"), "x\r\n");
+        drive.mkdir(QStringLiteral("Locked"));
+        ASSERT_EQ(::chmod(QFile::encodeName(drive.host(QStringLiteral("readonly.txt"))).constData(),
+                          0444),
+                  0);
+        ASSERT_EQ(
+            ::chmod(QFile::encodeName(drive.host(QStringLiteral("secret.txt"))).constData(), 0), 0);
+        ASSERT_EQ(
+            ::chmod(QFile::encodeName(drive.host(QStringLiteral("Locked"))).constData(), 0555), 0);
 
-    EXPECT_EQ(errorNumber([] { platform::openForOutput(1, QStringLiteral("D:\\readonly.txt")); }),
-              70);
-    EXPECT_EQ(errorNumber([] { platform::openForInput(1, QStringLiteral("D:\\secret.txt")); }), 70);
-    EXPECT_EQ(
-        errorNumber([] { platform::openForOutput(1, QStringLiteral("D:\\Locked\\new.txt")); }), 70);
-    ::chmod(QFile::encodeName(drive.host(QStringLiteral("Locked"))).constData(), 0755);
+        EXPECT_EQ(
+            errorNumber([] { platform::openForOutput(1, QStringLiteral("D:\\readonly.txt")); }),
+            70);
+        EXPECT_EQ(errorNumber([] { platform::openForInput(1, QStringLiteral("D:\\secret.txt")); }),
+                  70);
+        EXPECT_EQ(
+            errorNumber([] { platform::openForOutput(1, QStringLiteral("D:\\Locked\\new.txt")); }),
+            70);
+        ::chmod(QFile::encodeName(drive.host(QStringLiteral("Locked"))).constData(), 0755);
+    });
 }
 
 } // namespace

@@ -19,11 +19,9 @@ protected:
         picture(QStringLiteral("a.jpg"), Qt::red);
         picture(QStringLiteral("b.jpg"), Qt::green);
     }
-    FrmMain &startShow(const QString &delay = QStringLiteral("5"))
+    static FrmMain &startShow(const QString &delay = QStringLiteral("5"))
     {
-        FrmMain *show = start(delay);
-        EXPECT_NE(show, nullptr);
-        return *show;
+        return ShowTest::startShow(delay);
     }
     static void key(FrmMain &show, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

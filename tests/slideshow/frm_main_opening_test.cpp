@@ -92,6 +92,44 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+struct BadDelayCase {
+    const char *name;
+    const char *text;
+    const char *message;
+};
+
+void PrintTo(const BadDelayCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << '"';
+}
+
+class BadDelayTest : public SlideshowTest, public ::testing::WithParamInterface<BadDelayCase> {};
+
+// The error's number and text, and below them what the delay box takes.
+TEST_P(BadDelayTest, MessageSaysWhatTheDelayBoxTakes)
+{
+    EXPECT_EQ(start(QString::fromUtf8(GetParam().text)), nullptr);
+    EXPECT_EQ(RuntimeSpy::titles(), QStringList{QStringLiteral("marlenby")});
+    EXPECT_EQ(RuntimeSpy::messages(), QStringList{QString::fromUtf8(GetParam().message)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DelayTexts, BadDelayTest,
+    ::testing::Values(
+        BadDelayCase{"Overflow", "33",
+                     "Run-time error '6':\n\nOverflow\n"
+                     "The delay is in seconds per picture: a number from 1 to 32, or 0 "
+                     "for 8 seconds."},
+        BadDelayCase{"TypeMismatch", "5s",
+                     "Run-time error '13':\n\nType mismatch\n"
+                     "The delay is in seconds per picture: a number from 1 to 32, or 0 "
+                     "for 8 seconds."},
+        BadDelayCase{"Negative", "-1",
+                     "Run-time error '380':\n\nInvalid property value\n"
+                     "The delay is in seconds per picture: a number from 1 to 32, or 0 "
+                     "for 8 seconds."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(SlideshowTest, ShowWindowDesign)
 {
     slideshow::FrmMain *show = start(QStringLiteral("0"));

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <optional>
+#include <stdexcept>
 
 namespace slideshow_testing {
 
@@ -20,6 +21,22 @@ protected:
     static inline const QString kPictures = QStringLiteral("Program files\\marlenby\\horses");
 
     testing_support::TempDrive driveC{QLatin1Char('C')};
+
+    // Thrown by startShow() when the show does not open: GoogleTest fails the
+    // test that called it and goes on with the next one.
+    struct ShowDidNotOpen : std::runtime_error {
+        ShowDidNotOpen() : std::runtime_error("the show's window did not open") {}
+    };
+
+    // Starts the show with the delay text; the test fails and ends there if
+    // its window does not open.
+    static slideshow::FrmMain &startShow(const QString &delayText)
+    {
+        slideshow::FrmMain *show = start(delayText);
+        if (!show)
+            throw ShowDidNotOpen();
+        return *show;
+    }
 
     // A picture file of the given size and colour, relative to the picture
     // folder (PNG inside, whatever the name: the loader reads by content).

@@ -17,11 +17,9 @@ const QColor kBlue(Qt::blue);
 
 class SlideAdvanceTest : public ShowTest {
 protected:
-    FrmMain &startShow(const QString &delay = QStringLiteral("1"))
+    static FrmMain &startShow(const QString &delay = QStringLiteral("1"))
     {
-        FrmMain *show = start(delay);
-        EXPECT_NE(show, nullptr);
-        return *show;
+        return ShowTest::startShow(delay);
     }
     static void tick(FrmMain &show) { show.Timer1->tickForTesting(); }
 };
@@ -178,13 +176,48 @@ TEST_F(SlideAdvanceTest, AllPicturesUnreadableKeepsTheScreenBlackWithoutAMessage
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
 }
 
-TEST_F(SlideAdvanceTest, MissingDefaultFolderEndsTheProgramAtTheFirstTick)
+// The default folder "C:\Program files\marlenby\horses" with one part of
+// its path missing, down to drive C's own folder.
+struct MissingCase {
+    const char *name;
+    const char *existing; // what exists of the path, on drive C's folder "drive_c"
+};
+
+void PrintTo(const MissingCase &c, std::ostream *os)
 {
+    *os << c.name;
+}
+
+class MissingDefaultFolderTest : public SlideAdvanceTest,
+                                 public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingDefaultFolderTest, EndsTheProgramAtTheFirstTickWithPathNotFound)
+{
+    const QString existing = QString::fromLatin1(GetParam().existing);
+    if (!existing.isEmpty())
+        driveC.mkdir(existing);
+    qputenv("MARLENBY_DRIVE_C", QFile::encodeName(driveC.host(QStringLiteral("drive_c"))));
     FrmMain &show = startShow();
     tick(show);
     EXPECT_EQ(RuntimeSpy::messages(),
               QStringList{QStringLiteral("Run-time error '76':\n\nPath not found")});
     EXPECT_EQ(RuntimeSpy::endStatus(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PartsOfThePath, MissingDefaultFolderTest,
+                         ::testing::Values(MissingCase{"DriveFolderMissing", ""},
+                                           MissingCase{"ProgramFilesMissing", "drive_c"},
+                                           MissingCase{"MarlenbyMissing", "drive_c/Program files"},
+                                           MissingCase{"HorsesMissing",
+                                                       "drive_c/Program files/marlenby"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A show's window that does not open fails the test that started it, and
+// the tests after it still run.
+TEST_F(SlideAdvanceTest, StartingAShowThatDoesNotOpenFailsTheTest)
+{
+    EXPECT_THROW((void)startShow(QStringLiteral("33")), ShowDidNotOpen);
+    EXPECT_EQ(platform::Forms::find(QStringLiteral("frmMain")), nullptr);
 }
 
 TEST_F(SlideAdvanceTest, LongShowsOutgrowSixteenBits)

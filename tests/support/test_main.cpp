@@ -1,8 +1,8 @@
 #include "platform/picture.h"
 #include "support/runtime_spy.h"
+#include "support/test_environment.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,11 +26,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" MARLENBY_OFFSCREEN_CONFIG);
 
-    // Drive C of the tests is a fresh folder: no test ever touches the
-    // user's own picture folder or scratch file.
-    QTemporaryDir driveC;
-    if (qEnvironmentVariableIsEmpty("MARLENBY_DRIVE_C"))
-        qputenv("MARLENBY_DRIVE_C", driveC.path().toLocal8Bit());
+    // No test ever touches the user's own picture folder, scratch file or
+    // home, whatever the environment says.
+    const testing_support::IsolatedEnvironment environment;
 
     g_defaultHandler = qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
