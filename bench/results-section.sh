@@ -30,3 +30,17 @@ HEADER
     fi
     cat "$scratch/RESULTS.md" >"$results"
 }
+
+# configure_bench_build BUILD_FOLDER: configures the build folder with the
+# benchmarks; a new folder is RelWithDebInfo, an existing one keeps its build
+# type. Sets BENCH_BUILD_TYPE.
+configure_bench_build() {
+    local build="$1" repo
+    repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    if [[ -f "$build/CMakeCache.txt" ]]; then
+        cmake -S "$repo" -B "$build" -DMARLENBY_BUILD_BENCH=ON >/dev/null
+    else
+        cmake -S "$repo" -B "$build" -DMARLENBY_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    fi
+    BENCH_BUILD_TYPE="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+}

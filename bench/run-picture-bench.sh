@@ -17,7 +17,7 @@ shift || true
 
 source "$here/results-section.sh"
 
-cmake -S "$repo" -B "$build" -DMARLENBY_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_bench_build "$build"
 cmake --build "$build" --target picture_bench -j"$(nproc)" >/dev/null
 
 work="$(mktemp -d)"
@@ -35,7 +35,7 @@ section="$work/section.md"
     echo "## Picture loading against a full decode and scale"
     echo
     echo "Produced by \`${BUILD_DIR:+BUILD_DIR=$BUILD_DIR }bench/run-picture-bench.sh $repetitions${*:+ $*}\`" \
-         "on $(date -u +%Y-%m-%d) ($(uname -sm), $(nproc) CPUs${cpu:+, $cpu}, build type RelWithDebInfo," \
+         "on $(date -u +%Y-%m-%d) ($(uname -sm), $(nproc) CPUs${cpu:+, $cpu}, build type $BENCH_BUILD_TYPE," \
          "Qt $(pkg-config --modversion Qt6Core 2>/dev/null || echo 6)); it runs" \
          "\`picture_bench ${flags[*]}\`. Load average before and after: $load_before / $load_after."
     echo

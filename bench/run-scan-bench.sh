@@ -16,7 +16,7 @@ repetitions="${1:-7}"
 
 source "$here/results-section.sh"
 
-cmake -S "$repo" -B "$build" -DMARLENBY_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_bench_build "$build"
 cmake --build "$build" --target scan_bench -j"$(nproc)" >/dev/null
 
 work="$(mktemp -d)"
@@ -30,7 +30,7 @@ section="$work/section.md"
     echo "## Folder tree scan against find"
     echo
     echo "Produced by \`${BUILD_DIR:+BUILD_DIR=$BUILD_DIR }bench/run-scan-bench.sh $repetitions\` on $(date -u +%Y-%m-%d)" \
-         "($(uname -sm), $(nproc) CPUs, build type RelWithDebInfo)."
+         "($(uname -sm), $(nproc) CPUs, build type $BENCH_BUILD_TYPE)."
     echo
     echo "The tree: 12 first-level x 14 second-level x 14 third-level folders," \
          "50 files in each third-level folder and 5 in every folder above it;" \

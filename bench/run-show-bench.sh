@@ -33,13 +33,8 @@ stallmeter_source="${STALLMETER_SOURCE:-$repo/../shared/tools/stallmeter.c}"
 source "$here/results-section.sh"
 source "$repo/scripts/packages.sh"
 
-# A new build folder is RelWithDebInfo; an existing one keeps its build type.
-if [[ -f "$build/CMakeCache.txt" ]]; then
-    cmake -S "$repo" -B "$build" -DMARLENBY_BUILD_BENCH=ON >/dev/null
-else
-    cmake -S "$repo" -B "$build" -DMARLENBY_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+configure_bench_build "$build"
+build_type="$BENCH_BUILD_TYPE"
 cmake --build "$build" --target marlenby show_pictures -j"$(nproc)" >/dev/null
 
 # The reference program, built once per commit.

@@ -45,6 +45,15 @@ public:
         return *it;
     }
 
+    // The listing of a folder read before, as of() gives it; nothing when it
+    // was not read or cannot be.
+    [[nodiscard]] const std::optional<Entries> &find(const QString &folder) const
+    {
+        static const std::optional<Entries> kNone;
+        const auto it = m_listings.constFind(folder);
+        return it == m_listings.constEnd() ? kNone : *it;
+    }
+
     // Reads the listings of the folders not read yet, several at a time.
     void readAll(const std::vector<QString> &folders)
     {
@@ -210,34 +219,104 @@ void scanDeeperLevels(FolderTable &table, FolderListings &listings)
     }
 }
 
-// Reads the folder list file back and collects the pictures of each folder
-// as the chooser's file list would show them.
-void collectPictures(FolderListings &listings, ScanResult &result)
+// What one folder of the folder list gives: the folder as the chooser's file
+// list shows it and the pictures it lists; nothing when it cannot be listed.
+struct FolderPictures {
+    bool listed = false;
+    QString shown;
+    QStringList pictures;
+};
+
+// The pictures a folder lists, under the folder as shown.
+FolderPictures picturesOf(QString shown, const std::optional<Entries> &entries)
 {
-    platform::openForInput(kInputFile, kFolderList);
-    while (!platform::eof(kInputFile)) {
-        const QString folder = platform::lineInput(kInputFile);
-        QString shown;
-        try {
-            shown = platform::listedFolderPath(folder);
-        } catch (const platform::RuntimeError &) {
-            continue; // gone since the passes, or unreadable: nothing to collect
-        }
-        const std::optional<Entries> &entries = listings.of(folder);
-        if (!entries)
+    FolderPictures found;
+    if (!entries || shown.isEmpty())
+        return found;
+    found.listed = true;
+    found.shown = std::move(shown);
+    const bool endsInSeparator = found.shown.endsWith(kSeparator);
+    for (const QString &name : platform::plainFileNames(*entries)) {
+        if (!collection::hasPictureEnding(name))
             continue;
-        result.lastListedFolder = shown;
-        const bool endsInSeparator = shown.endsWith(kSeparator);
-        for (const QString &name : platform::plainFileNames(*entries)) {
-            if (!collection::hasPictureEnding(name))
-                continue;
-            if (endsInSeparator)
-                result.pictures.append(shown % name);
-            else
-                result.pictures.append(shown % kSeparator % name);
-        }
+        if (endsInSeparator)
+            found.pictures.append(found.shown % name);
+        else
+            found.pictures.append(found.shown % kSeparator % name);
     }
+    return found;
+}
+
+// A folder as the chooser's file list shows it, or an empty text when it
+// cannot show it (gone since the passes, or unreadable).
+QString shownFolder(const QString &folder)
+{
+    try {
+        return platform::listedFolderPath(folder);
+    } catch (const platform::RuntimeError &) {
+        return {};
+    }
+}
+
+// Finds how the folders of the list show, without a look at the disk for
+// those below the root: they were written as the root followed by names as
+// the disk spells them, so they show as the root shows followed by the same
+// names.
+class ShownFolders {
+public:
+    explicit ShownFolders(const QString &root) : m_root(root), m_shownRoot(shownFolder(root)) {}
+
+    [[nodiscard]] QString of(const QString &folder) const
+    {
+        if (m_shownRoot.isEmpty() || !folder.startsWith(m_root))
+            return shownFolder(folder);
+        QString shown = m_shownRoot;
+        QStringView below = QStringView(folder).mid(m_root.size());
+        if (below.endsWith(kSeparator))
+            below.chop(1);
+        if (below.isEmpty())
+            return shown;
+        if (!shown.endsWith(kSeparator))
+            shown += kSeparator;
+        return shown.append(below);
+    }
+
+private:
+    QString m_root; // ends in "\"
+    QString m_shownRoot;
+};
+
+// Reads the folder list file back and collects the pictures of each folder
+// as the chooser's file list would show them, several folders at a time.
+void collectPictures(FolderListings &listings, const QString &root, ScanResult &result)
+{
+    QStringList folders;
+    platform::openForInput(kInputFile, kFolderList);
+    while (!platform::eof(kInputFile))
+        folders.append(platform::lineInput(kInputFile));
     platform::closeAllFiles();
+
+    // A folder the passes did not read (its line reads back otherwise than it
+    // was written) is read here; the listings are not changed meanwhile.
+    for (const QString &folder : std::as_const(folders))
+        (void)listings.of(folder);
+    const FolderListings &read = listings;
+    const ShownFolders shown(root);
+    const QList<FolderPictures> collected =
+        QtConcurrent::blockingMapped(folders, [&read, &shown](const QString &folder) {
+            return picturesOf(shown.of(folder), read.find(folder));
+        });
+
+    qsizetype count = 0;
+    for (const FolderPictures &folder : collected)
+        count += folder.pictures.size();
+    result.pictures.reserve(count);
+    for (const FolderPictures &folder : collected) {
+        if (!folder.listed)
+            continue;
+        result.lastListedFolder = folder.shown;
+        result.pictures.append(folder.pictures);
+    }
 }
 
 } // namespace
@@ -258,7 +337,7 @@ ScanResult scanPictureTree(QString root)
     platform::closeAllFiles(); // the folder list is complete on disk before it is read
 
     ScanResult result;
-    collectPictures(listings, result);
+    collectPictures(listings, root, result);
     return result;
 }
 
