@@ -10,6 +10,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtMath>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include <algorithm>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -168,6 +173,28 @@ QByteArray readWholeFile(QFile &file)
     return bytes;
 }
 
+// Opens the file for reading when it is a plain file, checked on the open
+// file itself: a file swapped for a pipe after the look above must not make
+// the reader wait for a writer for ever.
+bool openPlainFile(QFile &file, const QString &hostPath)
+{
+#ifdef Q_OS_UNIX
+    const int fd =
+        ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+#else
+    file.setFileName(hostPath);
+    return file.open(QIODevice::ReadOnly);
+#endif
+}
+
 // Formats whose content check Qt also passes for some TGA files: a TGA file
 // without footer that starts 00 00 02 00 looks like a cursor to Qt.
 bool mayBeTga(const QByteArray &qtFormat)
@@ -240,8 +267,8 @@ Picture loadPictureFile(const QString &hostPath, QSize bound)
         raise(err::FileNotFound);
     if (!info.isFile()) // a pipe or a device: reading it could wait for ever
         raise(err::PathFileAccessError);
-    QFile file(hostPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openPlainFile(file, hostPath))
         raise(err::PathFileAccessError);
 
     // TGA has no signature to tell it by: a file named .tga, or one whose

@@ -4,9 +4,34 @@
 #include <array>
 #include <cstdint>
 
+#ifdef MARLENBY_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
 namespace platform {
 
 namespace {
+
+#ifdef MARLENBY_HAVE_ZLIB
+
+// The running CRC-32 of PNG chunks (ISO 3309), as zlib computes it.
+std::uint32_t startCrc()
+{
+    return std::uint32_t(crc32(0L, Z_NULL, 0));
+}
+
+std::uint32_t updateCrc(std::uint32_t crc, const QByteArray &bytes)
+{
+    return std::uint32_t(
+        crc32(crc, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+}
+
+std::uint32_t finishCrc(std::uint32_t crc)
+{
+    return crc;
+}
+
+#else
 
 constexpr std::array<std::uint32_t, 256> makeCrcTable()
 {
@@ -23,12 +48,24 @@ constexpr std::array<std::uint32_t, 256> makeCrcTable()
 constexpr std::array<std::uint32_t, 256> kCrcTable = makeCrcTable();
 
 // The running CRC-32 of PNG chunks (ISO 3309), before its final inversion.
+std::uint32_t startCrc()
+{
+    return 0xffffffffu;
+}
+
 std::uint32_t updateCrc(std::uint32_t crc, const QByteArray &bytes)
 {
     for (const char byte : bytes)
         crc = kCrcTable[(crc ^ std::uint8_t(byte)) & 0xff] ^ (crc >> 8);
     return crc;
 }
+
+std::uint32_t finishCrc(std::uint32_t crc)
+{
+    return crc ^ 0xffffffffu;
+}
+
+#endif
 
 std::uint32_t bigEndian32(const QByteArray &bytes, int at)
 {
@@ -59,7 +96,7 @@ bool walkChunks(QIODevice &device)
         if (length > 0x7fffffffu || !isChunkType(type))
             return false;
         const bool critical = type[0] >= 'A' && type[0] <= 'Z';
-        std::uint32_t crc = updateCrc(0xffffffffu, type);
+        std::uint32_t crc = updateCrc(startCrc(), type);
         for (qint64 left = length; left > 0;) {
             const QByteArray data = device.read(std::min(left, kStep));
             if (data.isEmpty())
@@ -71,7 +108,7 @@ bool walkChunks(QIODevice &device)
         const QByteArray stored = device.read(4);
         if (stored.size() < 4)
             return false;
-        if (critical && (crc ^ 0xffffffffu) != bigEndian32(stored, 0))
+        if (critical && finishCrc(crc) != bigEndian32(stored, 0))
             return false;
         if (type == "IEND")
             return true;
