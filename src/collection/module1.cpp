@@ -28,7 +28,8 @@ constexpr int kInputFile = 1;
 
 const QLatin1Char kSeparator('\\');
 
-using Entries = std::vector<platform::FolderEntry>;
+// A folder as the scan reads it: its subfolders and its pictures.
+using Entries = platform::FolderNames;
 
 // Every folder of one scan is read from the disk once: the passes take its
 // subfolders from the listing, and reading the folder list back takes its
@@ -72,7 +73,7 @@ private:
     static std::optional<Entries> read(const QString &folder)
     {
         try {
-            return platform::listFolder(folder, platform::EntryDetail::KindOnly);
+            return platform::listFolderNames(folder, &collection::hasPictureEnding);
         } catch (const platform::RuntimeError &) {
             return std::nullopt;
         }
@@ -150,14 +151,8 @@ QString nameAt(const FolderRecord &record, int slot)
 // A folder that cannot be read counts as having none.
 std::vector<QString> subfoldersOf(FolderListings &listings, const QString &folder)
 {
-    std::vector<QString> names;
-    if (const std::optional<Entries> &entries = listings.of(folder)) {
-        for (const platform::FolderEntry &entry : *entries) {
-            if ((entry.attributes & platform::attr::Directory) != 0)
-                names.push_back(entry.name);
-        }
-    }
-    return names;
+    const std::optional<Entries> &entries = listings.of(folder);
+    return entries ? entries->folders : std::vector<QString>();
 }
 
 // Pass 1: the root's subfolders into record 0 and into the folder list file.
@@ -236,9 +231,8 @@ FolderPictures picturesOf(QString shown, const std::optional<Entries> &entries)
     found.listed = true;
     found.shown = std::move(shown);
     const bool endsInSeparator = found.shown.endsWith(kSeparator);
-    for (const QString &name : platform::plainFileNames(*entries)) {
-        if (!collection::hasPictureEnding(name))
-            continue;
+    found.pictures.reserve(static_cast<qsizetype>(entries->files.size()));
+    for (const QString &name : entries->files) {
         if (endsInSeparator)
             found.pictures.append(found.shown % name);
         else

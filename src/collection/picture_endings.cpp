@@ -1,5 +1,6 @@
 #include "picture_endings.h"
 
+#include <QString>
 #include <QStringView>
 #include <algorithm>
 #include <array>
@@ -30,11 +31,11 @@ constexpr std::array<std::uint64_t, 9> kEndings = {
 
 } // namespace
 
-bool hasPictureEnding(const QString &fileName)
+bool hasPictureEnding(QStringView fileName)
 {
     if (fileName.size() < 4)
         return false; // compared whole, it cannot equal a four-character ending
-    const QStringView last = QStringView(fileName).right(4);
+    const QStringView last = fileName.right(4);
 
     // Nearly every name ends in ASCII: lower-case it in place, without the
     // cost of a new string for every file of the tree.

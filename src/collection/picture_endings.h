@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace collection {
 
@@ -9,6 +10,6 @@ namespace collection {
 // are one of "jpeg", ".jpg", ".gif", ".bmp", ".tif", ".jpe", ".pic", ".tga"
 // or "tiff". So "a.JPEG", "myjpeg" and "a.TIFF" qualify; "a.png",
 // "a.jfif" and "a.jp" do not.
-[[nodiscard]] bool hasPictureEnding(const QString &fileName);
+[[nodiscard]] bool hasPictureEnding(QStringView fileName);
 
 } // namespace collection

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <memory>
@@ -55,29 +56,39 @@ struct NameKey {
     return key;
 }
 
-// Puts the entries in compareNames() order. Nearly all names start with
-// sixteen ASCII characters or are shorter: their keys (see NameKey) settle
-// nearly every comparison without a look at the names.
-void sortByName(std::vector<FolderEntry> &entries)
+// Puts the items in compareNames() order of their names. Nearly all names
+// start with sixteen ASCII characters or are shorter: their keys (see
+// NameKey) settle nearly every comparison without a look at the names.
+template <typename Item, typename Name> void sortByName(std::vector<Item> &items, Name name)
 {
     struct Keyed {
         std::optional<NameKey> key;
         std::uint32_t index;
     };
     std::vector<Keyed> keyed;
-    keyed.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        keyed.push_back({nameKey(entries[i].name), static_cast<std::uint32_t>(i)});
+    keyed.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        keyed.push_back({nameKey(name(items[i])), static_cast<std::uint32_t>(i)});
     std::sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
         if (a.key && b.key && *a.key != *b.key)
             return *a.key < *b.key;
-        return compareNames(entries[a.index].name, entries[b.index].name) < 0;
+        return compareNames(name(items[a.index]), name(items[b.index])) < 0;
     });
-    std::vector<FolderEntry> sorted;
-    sorted.reserve(entries.size());
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
     for (const Keyed &k : keyed)
-        sorted.push_back(std::move(entries[k.index]));
-    entries = std::move(sorted);
+        sorted.push_back(std::move(items[k.index]));
+    items = std::move(sorted);
+}
+
+void sortByName(std::vector<FolderEntry> &entries)
+{
+    sortByName(entries, [](const FolderEntry &entry) -> const QString & { return entry.name; });
+}
+
+void sortByName(std::vector<QString> &names)
+{
+    sortByName(names, [](const QString &name) -> const QString & { return name; });
 }
 
 // Lets path resolution find the listed names without a look at the disk.
@@ -163,7 +174,10 @@ void rememberNames(const QString &hostFolder, const std::vector<FolderEntry> &en
     return name;
 }
 
-[[nodiscard]] std::vector<FolderEntry> readHostFolder(const QString &hostFolder, EntryDetail detail)
+// Calls visit(raw name, attributes) for every entry of a host folder that
+// listFolder() would list, the name not yet checked with representableName().
+template <typename Visit>
+void readHostEntries(const QString &hostFolder, EntryDetail detail, Visit visit)
 {
     const QByteArray encoded = QFile::encodeName(hostFolder);
     const std::unique_ptr<DIR, int (*)(DIR *)> folder(::opendir(encoded.constData()), &::closedir);
@@ -171,7 +185,6 @@ void rememberNames(const QString &hostFolder, const std::vector<FolderEntry> &en
         raise(openFailure(errno));
     const int fd = ::dirfd(folder.get());
 
-    std::vector<FolderEntry> entries;
     while (const dirent *entry = ::readdir(folder.get())) {
         const char *raw = entry->d_name;
         if (raw[0] == '.')
@@ -188,16 +201,57 @@ void rememberNames(const QString &hostFolder, const std::vector<FolderEntry> &en
                 continue; // a dangling link, or gone since the listing
             attributes = attributesOf(st);
         }
-        if (attributes == attr::Normal)
-            continue;
-        std::optional<QString> name = representableName(raw);
-        if (!name)
-            continue;
-        entries.push_back(FolderEntry{std::move(*name), attributes});
+        if (attributes != attr::Normal)
+            visit(raw, attributes);
     }
+}
+
+[[nodiscard]] std::vector<FolderEntry> readHostFolder(const QString &hostFolder, EntryDetail detail)
+{
+    std::vector<FolderEntry> entries;
+    readHostEntries(hostFolder, detail, [&entries](const char *raw, int attributes) {
+        if (std::optional<QString> name = representableName(raw))
+            entries.push_back(FolderEntry{std::move(*name), attributes});
+    });
     sortByName(entries);
     rememberNames(hostFolder, entries);
     return entries;
+}
+
+[[nodiscard]] FolderNames readHostFolderNames(const QString &hostFolder,
+                                              bool (*wanted)(QStringView fileName))
+{
+    FolderNames names;
+    std::array<char16_t, 256> buffer;
+    readHostEntries(hostFolder, EntryDetail::KindOnly, [&](const char *raw, int attributes) {
+        if (attributes == attr::Directory) {
+            if (std::optional<QString> name = representableName(raw))
+                names.folders.push_back(std::move(*name));
+            return;
+        }
+        // Most file names are short and ASCII: they are checked before a
+        // string is made for them.
+        std::size_t length = 0;
+        bool plain = true;
+        for (; raw[length] != '\0'; ++length) {
+            const auto byte = static_cast<unsigned char>(raw[length]);
+            if (byte < 0x20 || byte >= 0x80 || byte == '\\' || length == buffer.size()) {
+                plain = false;
+                break;
+            }
+            buffer[length] = byte;
+        }
+        if (plain) {
+            const QStringView name(buffer.data(), static_cast<qsizetype>(length));
+            if (wanted(name))
+                names.files.push_back(name.toString());
+        } else if (std::optional<QString> name = representableName(raw); name && wanted(*name)) {
+            names.files.push_back(std::move(*name));
+        }
+    });
+    sortByName(names.folders);
+    sortByName(names.files);
+    return names;
 }
 
 [[nodiscard]] std::optional<int> hostAttributes(const QString &hostPath)
@@ -249,6 +303,19 @@ namespace fs = std::filesystem;
     sortByName(entries);
     rememberNames(hostFolder, entries);
     return entries;
+}
+
+[[nodiscard]] FolderNames readHostFolderNames(const QString &hostFolder,
+                                              bool (*wanted)(QStringView fileName))
+{
+    FolderNames names;
+    for (FolderEntry &entry : readHostFolder(hostFolder, EntryDetail::KindOnly)) {
+        if (entry.attributes == attr::Directory)
+            names.folders.push_back(std::move(entry.name));
+        else if (wanted(entry.name))
+            names.files.push_back(std::move(entry.name));
+    }
+    return names;
 }
 
 [[nodiscard]] std::optional<int> hostAttributes(const QString &hostPath)
@@ -341,6 +408,11 @@ struct Enumeration {
 std::vector<FolderEntry> listFolder(const QString &windowsFolder, EntryDetail detail)
 {
     return readHostFolder(toHostPath(windowsFolder), detail);
+}
+
+FolderNames listFolderNames(const QString &windowsFolder, bool (*wanted)(QStringView fileName))
+{
+    return readHostFolderNames(toHostPath(windowsFolder), wanted);
 }
 
 QString dir(const QString &pattern, int attributeMask)

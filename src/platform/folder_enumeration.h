@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 namespace platform {
@@ -45,6 +46,20 @@ enum class EntryDetail {
 // for another failure, and what toHostPath raises.
 [[nodiscard]] std::vector<FolderEntry> listFolder(const QString &windowsFolder,
                                                   EntryDetail detail = EntryDetail::Full);
+
+// A folder's entries as a walk through a large tree needs them: the names of
+// its subfolders and of the plain files it wants, each in compareNames()
+// order.
+struct FolderNames {
+    std::vector<QString> folders;
+    std::vector<QString> files;
+};
+
+// The entries listFolder() lists, as names: every folder, and the plain files
+// whose names `wanted` accepts. Only the names kept are made into strings,
+// and no names are remembered for path resolution. Raises as listFolder does.
+[[nodiscard]] FolderNames listFolderNames(const QString &windowsFolder,
+                                          bool (*wanted)(QStringView fileName));
 
 // Starts an enumeration and returns the bare name of its first entry, or ""
 // when nothing matches. The pattern is a folder ending in "\" (every entry),

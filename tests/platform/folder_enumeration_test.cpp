@@ -175,6 +175,47 @@ TEST(FolderOrderTest, LargeFoldersComeInCompareNamesOrder)
     EXPECT_EQ(utf8(listed), utf8(expected));
 }
 
+// --- listFolderNames ------------------------------------------------------------
+
+bool endsInJpg(QStringView name)
+{
+    return name.endsWith(u".jpg", Qt::CaseInsensitive);
+}
+
+// The names of a tree walk are what listFolder() lists, folders and wanted
+// files apart, whatever the names hold.
+TEST_F(FolderTest, ListFolderNamesKeepsTheListingsFoldersAndTheWantedFiles)
+{
+    drive.write(QStringLiteral("Show/\u00c9t\u00e9 \u00e0 la plage.jpg"));
+    drive.write(QStringLiteral("Show/\u00e4rger.png"));
+    drive.write(QStringLiteral("Show/a picture with a name longer than sixteen.JPG"));
+    drive.mkdir(QStringLiteral("Show/\u00c4pfel"));
+    drive.mkdir(QStringLiteral("Show/sub"));
+
+    std::vector<QString> folders;
+    std::vector<QString> files;
+    for (const FolderEntry &entry :
+         platform::listFolder(QStringLiteral("D:\\Show"), platform::EntryDetail::KindOnly)) {
+        if (entry.attributes == attr::Directory)
+            folders.push_back(entry.name);
+        else if (endsInJpg(entry.name))
+            files.push_back(entry.name);
+    }
+    ASSERT_EQ(files.size(), 4u);
+    const platform::FolderNames names =
+        platform::listFolderNames(QStringLiteral("D:\\Show"), &endsInJpg);
+    EXPECT_EQ(names.folders, folders);
+    EXPECT_EQ(names.files, files);
+}
+
+TEST_F(FolderTest, ListFolderNamesOfAMissingFolderIsPathNotFound)
+{
+    EXPECT_EQ(errorNumber([] {
+                  (void)platform::listFolderNames(QStringLiteral("D:\\Nowhere"), &endsInJpg);
+              }),
+              platform::err::PathNotFound);
+}
+
 TEST_F(FolderTest, ListingAMissingFolderIsPathNotFound)
 {
     EXPECT_EQ(errorNumber([] { (void)platform::listFolder(QStringLiteral("D:\\Missing")); }), 76);
