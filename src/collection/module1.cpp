@@ -28,14 +28,61 @@ constexpr int kInputFile = 1;
 
 const QLatin1Char kSeparator('\\');
 
-// A folder as the scan reads it: its subfolders and its pictures.
-using Entries = platform::FolderNames;
+// A folder as the chooser's file list shows it, or an empty text when it
+// cannot show it (gone since the passes, or unreadable).
+QString shownFolder(const QString &folder)
+{
+    try {
+        return platform::listedFolderPath(folder);
+    } catch (const platform::RuntimeError &) {
+        return {};
+    }
+}
+
+// Finds how the folders of the list show, without a look at the disk for
+// those below the root: they were written as the root followed by names as
+// the disk spells them, so they show as the root shows followed by the same
+// names.
+class ShownFolders {
+public:
+    explicit ShownFolders(const QString &root) : m_root(root), m_shownRoot(shownFolder(root)) {}
+
+    [[nodiscard]] QString of(const QString &folder) const
+    {
+        if (m_shownRoot.isEmpty() || !folder.startsWith(m_root))
+            return shownFolder(folder);
+        QString shown = m_shownRoot;
+        QStringView below = QStringView(folder).mid(m_root.size());
+        if (below.endsWith(kSeparator))
+            below.chop(1);
+        if (below.isEmpty())
+            return shown;
+        if (!shown.endsWith(kSeparator))
+            shown += kSeparator;
+        return shown.append(below);
+    }
+
+private:
+    QString m_root; // ends in "\"
+    QString m_shownRoot;
+};
+
+// A folder as the scan reads it: its subfolders, how the chooser's file list
+// shows it (empty when it cannot) and, when it can, the full paths of its
+// pictures as the file list shows them.
+struct Entries {
+    std::vector<QString> folders;
+    QString shown;
+    std::vector<QString> pictures;
+};
 
 // Every folder of one scan is read from the disk once: the passes take its
 // subfolders from the listing, and reading the folder list back takes its
-// files from the same listing.
+// pictures from the same listing.
 class FolderListings {
 public:
+    explicit FolderListings(const ShownFolders &shown) : m_shown(shown) {}
+
     // The listing of a folder (a path ending in "\"); nothing when it cannot
     // be read.
     const std::optional<Entries> &of(const QString &folder)
@@ -46,15 +93,6 @@ public:
         return *it;
     }
 
-    // The listing of a folder read before, as of() gives it; nothing when it
-    // was not read or cannot be.
-    [[nodiscard]] const std::optional<Entries> &find(const QString &folder) const
-    {
-        static const std::optional<Entries> kNone;
-        const auto it = m_listings.constFind(folder);
-        return it == m_listings.constEnd() ? kNone : *it;
-    }
-
     // Reads the listings of the folders not read yet, several at a time.
     void readAll(const std::vector<QString> &folders)
     {
@@ -63,22 +101,33 @@ public:
             if (!m_listings.contains(folder))
                 unread.append(folder);
         }
-        QList<std::optional<Entries>> read =
-            QtConcurrent::blockingMapped(unread, &FolderListings::read);
+        QList<std::optional<Entries>> read = QtConcurrent::blockingMapped(
+            unread, [this](const QString &folder) { return this->read(folder); });
         for (qsizetype i = 0; i < unread.size(); ++i)
             m_listings.insert(unread.at(i), std::move(read[i]));
     }
 
 private:
-    static std::optional<Entries> read(const QString &folder)
+    [[nodiscard]] std::optional<Entries> read(const QString &folder) const
     {
+        Entries entries;
+        entries.shown = m_shown.of(folder);
+        QString prefix = entries.shown;
+        if (!prefix.isEmpty() && !prefix.endsWith(kSeparator))
+            prefix += kSeparator;
         try {
-            return platform::listFolderNames(folder, &collection::hasPictureEnding);
+            platform::FolderNames names =
+                platform::listFolderNames(folder, &collection::hasPictureEnding, prefix);
+            entries.folders = std::move(names.folders);
+            if (!entries.shown.isEmpty())
+                entries.pictures = std::move(names.files);
         } catch (const platform::RuntimeError &) {
             return std::nullopt;
         }
+        return entries;
     }
 
+    const ShownFolders &m_shown;
     QHash<QString, std::optional<Entries>> m_listings;
 };
 
@@ -214,103 +263,21 @@ void scanDeeperLevels(FolderTable &table, FolderListings &listings)
     }
 }
 
-// What one folder of the folder list gives: the folder as the chooser's file
-// list shows it and the pictures it lists; nothing when it cannot be listed.
-struct FolderPictures {
-    bool listed = false;
-    QString shown;
-    QStringList pictures;
-};
-
-// The pictures a folder lists, under the folder as shown.
-FolderPictures picturesOf(QString shown, const std::optional<Entries> &entries)
-{
-    FolderPictures found;
-    if (!entries || shown.isEmpty())
-        return found;
-    found.listed = true;
-    found.shown = std::move(shown);
-    const bool endsInSeparator = found.shown.endsWith(kSeparator);
-    found.pictures.reserve(static_cast<qsizetype>(entries->files.size()));
-    for (const QString &name : entries->files) {
-        if (endsInSeparator)
-            found.pictures.append(found.shown % name);
-        else
-            found.pictures.append(found.shown % kSeparator % name);
-    }
-    return found;
-}
-
-// A folder as the chooser's file list shows it, or an empty text when it
-// cannot show it (gone since the passes, or unreadable).
-QString shownFolder(const QString &folder)
-{
-    try {
-        return platform::listedFolderPath(folder);
-    } catch (const platform::RuntimeError &) {
-        return {};
-    }
-}
-
-// Finds how the folders of the list show, without a look at the disk for
-// those below the root: they were written as the root followed by names as
-// the disk spells them, so they show as the root shows followed by the same
-// names.
-class ShownFolders {
-public:
-    explicit ShownFolders(const QString &root) : m_root(root), m_shownRoot(shownFolder(root)) {}
-
-    [[nodiscard]] QString of(const QString &folder) const
-    {
-        if (m_shownRoot.isEmpty() || !folder.startsWith(m_root))
-            return shownFolder(folder);
-        QString shown = m_shownRoot;
-        QStringView below = QStringView(folder).mid(m_root.size());
-        if (below.endsWith(kSeparator))
-            below.chop(1);
-        if (below.isEmpty())
-            return shown;
-        if (!shown.endsWith(kSeparator))
-            shown += kSeparator;
-        return shown.append(below);
-    }
-
-private:
-    QString m_root; // ends in "\"
-    QString m_shownRoot;
-};
-
 // Reads the folder list file back and collects the pictures of each folder
-// as the chooser's file list would show them, several folders at a time.
-void collectPictures(FolderListings &listings, const QString &root, ScanResult &result)
+// as the chooser's file list would show them.
+void collectPictures(FolderListings &listings, ScanResult &result)
 {
-    QStringList folders;
     platform::openForInput(kInputFile, kFolderList);
-    while (!platform::eof(kInputFile))
-        folders.append(platform::lineInput(kInputFile));
-    platform::closeAllFiles();
-
-    // A folder the passes did not read (its line reads back otherwise than it
-    // was written) is read here; the listings are not changed meanwhile.
-    for (const QString &folder : std::as_const(folders))
-        (void)listings.of(folder);
-    const FolderListings &read = listings;
-    const ShownFolders shown(root);
-    const QList<FolderPictures> collected =
-        QtConcurrent::blockingMapped(folders, [&read, &shown](const QString &folder) {
-            return picturesOf(shown.of(folder), read.find(folder));
-        });
-
-    qsizetype count = 0;
-    for (const FolderPictures &folder : collected)
-        count += folder.pictures.size();
-    result.pictures.reserve(count);
-    for (const FolderPictures &folder : collected) {
-        if (!folder.listed)
-            continue;
-        result.lastListedFolder = folder.shown;
-        result.pictures.append(folder.pictures);
+    while (!platform::eof(kInputFile)) {
+        const QString folder = platform::lineInput(kInputFile);
+        const std::optional<Entries> &entries = listings.of(folder);
+        if (!entries || entries->shown.isEmpty())
+            continue; // unreadable, or gone since the passes: nothing to collect
+        result.lastListedFolder = entries->shown;
+        for (const QString &picture : entries->pictures)
+            result.pictures.append(picture);
     }
+    platform::closeAllFiles();
 }
 
 } // namespace
@@ -321,7 +288,8 @@ ScanResult scanPictureTree(QString root)
         root += kSeparator;
 
     FolderTable table;
-    FolderListings listings;
+    const ShownFolders shown(root);
+    FolderListings listings(shown);
     readAhead(listings, root);
     platform::openForOutput(kOutputFile, kFolderList);
     platform::printLine(kOutputFile, root);
@@ -331,7 +299,7 @@ ScanResult scanPictureTree(QString root)
     platform::closeAllFiles(); // the folder list is complete on disk before it is read
 
     ScanResult result;
-    collectPictures(listings, root, result);
+    collectPictures(listings, result);
     return result;
 }
 

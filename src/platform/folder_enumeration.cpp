@@ -37,23 +37,21 @@ struct NameKey {
     friend auto operator<=>(const NameKey &, const NameKey &) = default;
 };
 
-[[nodiscard]] std::optional<NameKey> nameKey(const QString &name)
+// The key of a name, and whether it has one (see NameKey).
+[[nodiscard]] bool makeNameKey(QStringView name, NameKey &key)
 {
-    NameKey key;
     const qsizetype length = std::min<qsizetype>(name.size(), 16);
-    for (qsizetype i = 0; i < 16; ++i) {
-        std::uint64_t c = 0;
-        if (i < length) {
-            c = name[i].unicode();
-            if (c >= 0x80)
-                return std::nullopt;
-            if (c >= 'A' && c <= 'Z')
-                c += 'a' - 'A';
-        }
-        std::uint64_t &half = i < 8 ? key.high : key.low;
-        half = (half << 8) | c;
+    const char16_t *c = name.utf16();
+    std::uint64_t halves[2] = {0, 0};
+    for (qsizetype i = 0; i < length; ++i) {
+        std::uint64_t unit = c[i];
+        if (unit >= 0x80)
+            return false;
+        unit += (unit - 'A' < 26u) ? 'a' - 'A' : 0;
+        halves[i >> 3] |= unit << (8 * (7 - (i & 7)));
     }
-    return key;
+    key = {halves[0], halves[1]};
+    return true;
 }
 
 // Puts the items in compareNames() order of their names. Nearly all names
@@ -62,16 +60,18 @@ struct NameKey {
 template <typename Item, typename Name> void sortByName(std::vector<Item> &items, Name name)
 {
     struct Keyed {
-        std::optional<NameKey> key;
+        NameKey key;
         std::uint32_t index;
+        bool hasKey;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        keyed.push_back({nameKey(name(items[i])), static_cast<std::uint32_t>(i)});
+    std::vector<Keyed> keyed(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        keyed[i].index = static_cast<std::uint32_t>(i);
+        keyed[i].hasKey = makeNameKey(name(items[i]), keyed[i].key);
+    }
     std::sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
-        if (a.key && b.key && *a.key != *b.key)
-            return *a.key < *b.key;
+        if (a.hasKey && b.hasKey && a.key != b.key)
+            return a.key < b.key;
         return compareNames(name(items[a.index]), name(items[b.index])) < 0;
     });
     std::vector<Item> sorted;
@@ -86,9 +86,11 @@ void sortByName(std::vector<FolderEntry> &entries)
     sortByName(entries, [](const FolderEntry &entry) -> const QString & { return entry.name; });
 }
 
-void sortByName(std::vector<QString> &names)
+// Sorts texts that each hold a name after a first part of the same length.
+void sortByName(std::vector<QString> &texts, qsizetype nameStart = 0)
 {
-    sortByName(names, [](const QString &name) -> const QString & { return name; });
+    sortByName(texts,
+               [nameStart](const QString &text) { return QStringView(text).mid(nameStart); });
 }
 
 // Lets path resolution find the listed names without a look at the disk.
@@ -219,10 +221,17 @@ void readHostEntries(const QString &hostFolder, EntryDetail detail, Visit visit)
 }
 
 [[nodiscard]] FolderNames readHostFolderNames(const QString &hostFolder,
-                                              bool (*wanted)(QStringView fileName))
+                                              bool (*wanted)(QStringView fileName),
+                                              QStringView filePrefix)
 {
     FolderNames names;
     std::array<char16_t, 256> buffer;
+    const auto keep = [&](QStringView name) {
+        QString file;
+        file.reserve(filePrefix.size() + name.size());
+        file.append(filePrefix).append(name);
+        names.files.push_back(std::move(file));
+    };
     readHostEntries(hostFolder, EntryDetail::KindOnly, [&](const char *raw, int attributes) {
         if (attributes == attr::Directory) {
             if (std::optional<QString> name = representableName(raw))
@@ -244,13 +253,13 @@ void readHostEntries(const QString &hostFolder, EntryDetail detail, Visit visit)
         if (plain) {
             const QStringView name(buffer.data(), static_cast<qsizetype>(length));
             if (wanted(name))
-                names.files.push_back(name.toString());
+                keep(name);
         } else if (std::optional<QString> name = representableName(raw); name && wanted(*name)) {
-            names.files.push_back(std::move(*name));
+            keep(*name);
         }
     });
     sortByName(names.folders);
-    sortByName(names.files);
+    sortByName(names.files, filePrefix.size());
     return names;
 }
 
@@ -306,14 +315,15 @@ namespace fs = std::filesystem;
 }
 
 [[nodiscard]] FolderNames readHostFolderNames(const QString &hostFolder,
-                                              bool (*wanted)(QStringView fileName))
+                                              bool (*wanted)(QStringView fileName),
+                                              QStringView filePrefix)
 {
     FolderNames names;
     for (FolderEntry &entry : readHostFolder(hostFolder, EntryDetail::KindOnly)) {
         if (entry.attributes == attr::Directory)
             names.folders.push_back(std::move(entry.name));
         else if (wanted(entry.name))
-            names.files.push_back(std::move(entry.name));
+            names.files.push_back(filePrefix.toString() + entry.name);
     }
     return names;
 }
@@ -410,9 +420,10 @@ std::vector<FolderEntry> listFolder(const QString &windowsFolder, EntryDetail de
     return readHostFolder(toHostPath(windowsFolder), detail);
 }
 
-FolderNames listFolderNames(const QString &windowsFolder, bool (*wanted)(QStringView fileName))
+FolderNames listFolderNames(const QString &windowsFolder, bool (*wanted)(QStringView fileName),
+                            QStringView filePrefix)
 {
-    return readHostFolderNames(toHostPath(windowsFolder), wanted);
+    return readHostFolderNames(toHostPath(windowsFolder), wanted, filePrefix);
 }
 
 QString dir(const QString &pattern, int attributeMask)

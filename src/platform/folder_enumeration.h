@@ -48,18 +48,21 @@ enum class EntryDetail {
                                                   EntryDetail detail = EntryDetail::Full);
 
 // A folder's entries as a walk through a large tree needs them: the names of
-// its subfolders and of the plain files it wants, each in compareNames()
-// order.
+// its subfolders, and the plain files it wants as the text before their
+// names followed by the names; each in compareNames() order of the names.
 struct FolderNames {
     std::vector<QString> folders;
     std::vector<QString> files;
 };
 
-// The entries listFolder() lists, as names: every folder, and the plain files
-// whose names `wanted` accepts. Only the names kept are made into strings,
-// and no names are remembered for path resolution. Raises as listFolder does.
+// The entries listFolder() lists: every folder, and the plain files whose
+// names `wanted` accepts, each written after `filePrefix` (for instance the
+// folder's path and a separator, to have full paths). Only what is kept is
+// made into strings, and no names are remembered for path resolution.
+// Raises as listFolder does.
 [[nodiscard]] FolderNames listFolderNames(const QString &windowsFolder,
-                                          bool (*wanted)(QStringView fileName));
+                                          bool (*wanted)(QStringView fileName),
+                                          QStringView filePrefix = {});
 
 // Starts an enumeration and returns the bare name of its first entry, or ""
 // when nothing matches. The pattern is a folder ending in "\" (every entry),

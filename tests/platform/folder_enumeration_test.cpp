@@ -206,6 +206,14 @@ TEST_F(FolderTest, ListFolderNamesKeepsTheListingsFoldersAndTheWantedFiles)
         platform::listFolderNames(QStringLiteral("D:\\Show"), &endsInJpg);
     EXPECT_EQ(names.folders, folders);
     EXPECT_EQ(names.files, files);
+
+    // Written after a prefix, the files keep their names' order.
+    const QString prefix = QStringLiteral("D:\\Show\\");
+    std::vector<QString> paths;
+    for (const QString &file : files)
+        paths.push_back(prefix + file);
+    EXPECT_EQ(platform::listFolderNames(QStringLiteral("D:\\Show"), &endsInJpg, prefix).files,
+              paths);
 }
 
 TEST_F(FolderTest, ListFolderNamesOfAMissingFolderIsPathNotFound)
