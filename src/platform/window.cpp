@@ -167,18 +167,35 @@ void Window::centreOnScreen()
          screen.y() + (screen.height() - outer.height()) / 2);
 }
 
+bool Window::isCentred() const
+{
+    const QRect screen = screenGeometry();
+    const QRect outer = frameGeometry();
+    return (m_outerWidthPixels < 0 || outer.width() == m_outerWidthPixels) &&
+           outer.x() == screen.x() + (screen.width() - outer.width()) / 2 &&
+           outer.y() == screen.y() + (screen.height() - outer.height()) / 2;
+}
+
 // The frame is known only once the window manager has framed the window,
 // a moment after it is shown: fit the outer width and centre again then.
-void Window::centreWhenFramed(int triesLeft)
+// While the window manager is still framing it, the frame and the size can
+// read wrong for a moment; so the window is looked at again every tenth of
+// a second, and centred again, until it is found centred twice in a row.
+void Window::centreWhenFramed(int triesLeft, bool centredBefore)
 {
     if (!isVisible())
         return;
+    bool centred = false;
     if (frameWidthPixels() > 0) {
-        centreOnScreen();
-        return;
+        centred = isCentred();
+        if (centred && centredBefore)
+            return;
+        if (!centred)
+            centreOnScreen();
     }
     if (triesLeft > 0)
-        QTimer::singleShot(100, this, [this, triesLeft] { centreWhenFramed(triesLeft - 1); });
+        QTimer::singleShot(
+            100, this, [this, triesLeft, centred] { centreWhenFramed(triesLeft - 1, centred); });
 }
 
 void Window::paintEvent(QPaintEvent *event)

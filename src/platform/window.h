@@ -62,7 +62,8 @@ private:
     void showOnScreen();
     void fitOuterWidth();
     void centreOnScreen();
-    void centreWhenFramed(int triesLeft);
+    [[nodiscard]] bool isCentred() const;
+    void centreWhenFramed(int triesLeft, bool centredBefore = false);
     [[nodiscard]] int frameWidthPixels() const;
 
     QString m_name;
