@@ -155,7 +155,7 @@ void Window::showEvent(QShowEvent *event)
     if (!m_centred)
         return;
     centreOnScreen();
-    centreWhenFramed(50);
+    centreWhenFramed(100);
 }
 
 void Window::centreOnScreen()
@@ -178,24 +178,28 @@ bool Window::isCentred() const
 
 // The frame is known only once the window manager has framed the window,
 // a moment after it is shown: fit the outer width and centre again then.
-// While the window manager is still framing it, the frame and the size can
-// read wrong for a moment; so the window is looked at again every tenth of
-// a second, and centred again, until it is found centred twice in a row.
-void Window::centreWhenFramed(int triesLeft, bool centredBefore)
+// While the window manager is still taking the window in, the frame can read
+// wrong and it can put back the size the window was shown at; so the window
+// is looked at again every tenth of a second, and fitted and centred again,
+// until it has been found in place for half a second.
+void Window::centreWhenFramed(int triesLeft, int timesInPlace)
 {
+    constexpr int kSettled = 5;
     if (!isVisible())
         return;
-    bool centred = false;
+    int inPlace = 0;
     if (frameWidthPixels() > 0) {
-        centred = isCentred();
-        if (centred && centredBefore)
-            return;
-        if (!centred)
+        if (isCentred()) {
+            inPlace = timesInPlace + 1;
+            if (inPlace == kSettled)
+                return;
+        } else {
             centreOnScreen();
+        }
     }
     if (triesLeft > 0)
         QTimer::singleShot(
-            100, this, [this, triesLeft, centred] { centreWhenFramed(triesLeft - 1, centred); });
+            100, this, [this, triesLeft, inPlace] { centreWhenFramed(triesLeft - 1, inPlace); });
 }
 
 void Window::paintEvent(QPaintEvent *event)

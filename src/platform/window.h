@@ -63,7 +63,7 @@ private:
     void fitOuterWidth();
     void centreOnScreen();
     [[nodiscard]] bool isCentred() const;
-    void centreWhenFramed(int triesLeft, bool centredBefore = false);
+    void centreWhenFramed(int triesLeft, int timesInPlace = 0);
     [[nodiscard]] int frameWidthPixels() const;
 
     QString m_name;
