@@ -311,11 +311,15 @@ void ScanPictureFolders(QString &root, platform::ListBox &files)
     for (const QString &picture : result.pictures)
         files.addItem(picture);
     // Reaching File1 loads the chooser when it is not loaded yet.
-    platform::FileList &fileList = *platform::form<collection::Mychoice>().File1;
-    if (result.lastListedFolder.isEmpty())
+    leaveFileListOn(*platform::form<collection::Mychoice>().File1, result.lastListedFolder);
+}
+
+void leaveFileListOn(platform::FileList &fileList, const QString &lastListedFolder)
+{
+    if (lastListedFolder.isEmpty())
         return;
     try {
-        fileList.setPath(result.lastListedFolder);
+        fileList.setPath(lastListedFolder);
     } catch (const platform::RuntimeError &) {
         // gone since it was listed: the file list stays where it was
     }

@@ -4,8 +4,9 @@
 #include <QStringList>
 
 namespace platform {
+class FileList;
 class ListBox;
-}
+} // namespace platform
 
 namespace Module1 {
 
@@ -32,6 +33,11 @@ struct ScanResult {
 // and an entry that vanishes while the scan runs is left out. Errors of the
 // folder list file are raised.
 [[nodiscard]] ScanResult scanPictureTree(QString root);
+
+// Leaves a file list on the folder a scan listed last (ScanResult::
+// lastListedFolder), as the scan does to the chooser's; a folder gone since
+// it was listed, or none, leaves the list where it was.
+void leaveFileListOn(platform::FileList &fileList, const QString &lastListedFolder);
 
 // The scan as the show once ran it on its own thread: a "\" is appended to
 // root, the pictures found are appended to files (nothing is cleared, so a

@@ -104,6 +104,18 @@ public:
     }
 };
 
+// The plain files of a listing, as a file list lists them.
+[[nodiscard]] QStringList plainFileNames(const std::vector<FolderEntry> &entries)
+{
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(entries.size()));
+    for (const FolderEntry &entry : entries) {
+        if ((entry.attributes & (attr::Directory | attr::Hidden | attr::System)) == 0)
+            names.append(entry.name);
+    }
+    return names;
+}
+
 } // namespace
 
 // --- DriveList -------------------------------------------------------------
@@ -308,17 +320,6 @@ void FileList::setListIndex(int index)
 QString listedFolderPath(const QString &windowsPath)
 {
     return resolveFolder(windowsPath).windowsPath();
-}
-
-QStringList plainFileNames(const std::vector<FolderEntry> &entries)
-{
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(entries.size()));
-    for (const FolderEntry &entry : entries) {
-        if ((entry.attributes & (attr::Directory | attr::Hidden | attr::System)) == 0)
-            names.append(entry.name);
-    }
-    return names;
 }
 
 } // namespace platform

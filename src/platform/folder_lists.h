@@ -135,11 +135,9 @@ private:
     QStringListModel *m_model;
 };
 
-// What a file list shows, worked out without one (safe on any thread):
-// the folder it shows for a path, written as FileList::path() writes it
-// (raises as FileList::setPath does), and the names it lists from a
-// listing of that folder.
+// The folder a file list shows for a path, written as FileList::path()
+// writes it, worked out without one (safe on any thread); raises as
+// FileList::setPath does.
 [[nodiscard]] QString listedFolderPath(const QString &windowsPath);
-[[nodiscard]] QStringList plainFileNames(const std::vector<FolderEntry> &entries);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "frm_main.h"
 
+#include "collection/module1.h"
 #include "collection/mychoice.h"
 #include "fit_and_centre.h"
 #include "launcher/form1.h"
@@ -212,15 +213,9 @@ void FrmMain::showNothing()
 // After a scan the chooser's file list shows the last folder it listed.
 void FrmMain::leaveFileListOn(const QString &folder)
 {
-    auto *chooser = qobject_cast<collection::Mychoice *>(
-        platform::Forms::find(QString::fromLatin1(collection::Mychoice::kName)));
-    if (!chooser || folder.isEmpty())
-        return;
-    try {
-        chooser->File1->setPath(folder);
-    } catch (const platform::RuntimeError &) {
-        // gone since the scan listed it: the file list stays where it was
-    }
+    if (auto *chooser = qobject_cast<collection::Mychoice *>(
+            platform::Forms::find(QString::fromLatin1(collection::Mychoice::kName))))
+        Module1::leaveFileListOn(*chooser->File1, folder);
 }
 
 // After an error while fitting: the picture fills the screen.

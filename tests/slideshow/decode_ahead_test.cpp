@@ -13,12 +13,11 @@
 namespace {
 
 using slideshow::FrmMain;
+using slideshow_testing::kBlue;
+using slideshow_testing::kGreen;
+using slideshow_testing::kRed;
 using slideshow_testing::ShowTest;
 using testing_support::RuntimeSpy;
-
-const QColor kRed(Qt::red);
-const QColor kGreen(Qt::green);
-const QColor kBlue(Qt::blue);
 
 // A show whose decodes and scans wait until the test lets them run.
 class DecodeAheadTest : public ShowTest {

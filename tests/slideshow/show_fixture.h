@@ -14,6 +14,11 @@
 
 namespace slideshow_testing {
 
+// The colours of the tests' pictures.
+inline const QColor kRed(Qt::red);
+inline const QColor kGreen(Qt::green);
+inline const QColor kBlue(Qt::blue);
+
 // A show over a picture folder of its own: drive C is a fresh folder whose
 // default picture folder the test fills, and ticks are delivered by hand.
 class ShowTest : public SlideshowTest {

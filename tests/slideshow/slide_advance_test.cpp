@@ -8,12 +8,11 @@
 namespace {
 
 using slideshow::FrmMain;
+using slideshow_testing::kBlue;
+using slideshow_testing::kGreen;
+using slideshow_testing::kRed;
 using slideshow_testing::ShowTest;
 using testing_support::RuntimeSpy;
-
-const QColor kRed(Qt::red);
-const QColor kGreen(Qt::green);
-const QColor kBlue(Qt::blue);
 
 class SlideAdvanceTest : public ShowTest {
 protected:
