@@ -11,8 +11,8 @@
 // peak, and how far the loader's pixels are from the reference's (PSNR).
 
 #include "bench_pictures.h"
-#include "platform/errors.h"
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
+#include "platform/runtime/errors.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,8 +6,8 @@
 
 #include "collection/module1.h"
 #include "collection/mychoice.h"
-#include "platform/list_box.h"
-#include "platform/window.h"
+#include "platform/forms/list_box.h"
+#include "platform/forms/window.h"
 
 #include <QApplication>
 #include <QDir>

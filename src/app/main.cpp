@@ -1,7 +1,8 @@
 #include "collection/sample_pictures.h"
-#include "platform/picture.h"
-#include "platform/runtime.h"
-#include "platform/window.h"
+#include "platform/forms/message_box.h"
+#include "platform/forms/window.h"
+#include "platform/pictures/picture.h"
+#include "platform/runtime/runtime.h"
 #include "slideshow/program_windows.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(MARLENBY_VERSION));
     QApplication::setQuitOnLastWindowClosed(false); // the program ends itself
 
+    platform::useMessageBoxes();
     platform::initPictureLoading();
     collection::prepareSamplePicturesAtStart(); // a first start fills the picture folder
     slideshow::defineWindows();

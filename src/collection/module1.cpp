@@ -2,11 +2,11 @@
 
 #include "collection/mychoice.h"
 #include "collection/picture_endings.h"
-#include "platform/errors.h"
-#include "platform/folder_enumeration.h"
-#include "platform/folder_lists.h"
-#include "platform/list_box.h"
-#include "platform/text_files.h"
+#include "platform/files/folder_enumeration.h"
+#include "platform/files/text_files.h"
+#include "platform/forms/folder_lists.h"
+#include "platform/forms/list_box.h"
+#include "platform/runtime/errors.h"
 
 #include <QHash>
 #include <QList>

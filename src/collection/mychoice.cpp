@@ -1,10 +1,10 @@
 #include "mychoice.h"
 
-#include "platform/appearance.h"
-#include "platform/command_button.h"
-#include "platform/errors.h"
-#include "platform/folder_lists.h"
-#include "platform/runtime.h"
+#include "platform/forms/appearance.h"
+#include "platform/forms/command_button.h"
+#include "platform/forms/folder_lists.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/runtime.h"
 
 #include <QFile>
 #include <QGroupBox>

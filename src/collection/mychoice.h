@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/window.h"
+#include "platform/forms/window.h"
 
 class QGroupBox;
 class QLabel;

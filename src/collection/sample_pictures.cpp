@@ -1,8 +1,8 @@
 #include "sample_pictures.h"
 
 #include "mychoice.h"
-#include "platform/drives.h"
-#include "platform/errors.h"
+#include "platform/files/drives.h"
+#include "platform/runtime/errors.h"
 
 #include <QCoreApplication>
 #include <QDir>

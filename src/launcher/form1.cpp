@@ -1,8 +1,8 @@
 #include "form1.h"
 
-#include "platform/appearance.h"
-#include "platform/runtime.h"
-#include "platform/screen.h"
+#include "platform/forms/appearance.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/runtime.h"
 
 #include <QIcon>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/command_button.h"
-#include "platform/window.h"
+#include "platform/forms/command_button.h"
+#include "platform/forms/window.h"
 
 #include <QLabel>
 #include <QLineEdit>

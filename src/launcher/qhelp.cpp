@@ -1,7 +1,7 @@
 #include "qhelp.h"
 
 #include "help_text.h"
-#include "platform/appearance.h"
+#include "platform/forms/appearance.h"
 
 #include <QIcon>
 

@@ -4,14 +4,14 @@
 #include "collection/mychoice.h"
 #include "fit_and_centre.h"
 #include "launcher/form1.h"
-#include "platform/appearance.h"
-#include "platform/errors.h"
-#include "platform/folder_lists.h"
-#include "platform/load_picture.h"
-#include "platform/number_conversion.h"
-#include "platform/runtime.h"
-#include "platform/screen.h"
-#include "platform/show_cursor.h"
+#include "platform/forms/appearance.h"
+#include "platform/forms/folder_lists.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/show_cursor.h"
+#include "platform/pictures/load_picture.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/number_conversion.h"
+#include "platform/runtime/runtime.h"
 #include "show_worker.h"
 
 #include <QCursor>
@@ -133,7 +133,8 @@ void FrmMain::load()
     moveTwips(0, 0);
     setWidthTwips(platform::screenWidthTwips());
     setHeightTwips(platform::screenHeightTwips());
-    imgPictures->setPicture(platform::loadPicture(files.list(slides->picIndex())));
+    imgPictures->setPicture(
+        platform::loadPicture(files.list(slides->picIndex()), platform::screenDecodeBound()));
     fitAndCentre();
     slides->setPicIndex(0);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/idle_inhibitor.h"
-#include "platform/image_control.h"
-#include "platform/int16.h"
-#include "platform/list_box.h"
-#include "platform/timer.h"
-#include "platform/window.h"
+#include "platform/forms/idle_inhibitor.h"
+#include "platform/forms/image_control.h"
+#include "platform/forms/list_box.h"
+#include "platform/forms/timer.h"
+#include "platform/forms/window.h"
+#include "platform/runtime/int16.h"
 #include "slide_sequence.h"
 
 #include <memory>

@@ -1,11 +1,11 @@
 #include "next_picture.h"
 
 #include "fit_and_centre.h"
-#include "platform/drives.h"
-#include "platform/errors.h"
-#include "platform/image_control.h"
-#include "platform/load_picture.h"
-#include "platform/screen.h"
+#include "platform/files/drives.h"
+#include "platform/forms/image_control.h"
+#include "platform/forms/screen.h"
+#include "platform/pictures/load_picture.h"
+#include "platform/runtime/errors.h"
 
 #include <QFileInfo>
 #include <new>

@@ -3,7 +3,7 @@
 // Finding and preparing the next picture of the show: the part of a slide
 // change that reads files, so that it can run on the show's worker thread.
 
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 
 #include <QHash>
 #include <QSize>

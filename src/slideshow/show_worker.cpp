@@ -1,6 +1,6 @@
 #include "show_worker.h"
 
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>

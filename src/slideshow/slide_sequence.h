@@ -1,8 +1,8 @@
 #pragma once
 
 #include "next_picture.h"
-#include "platform/list_box.h"
-#include "platform/picture.h"
+#include "platform/forms/list_box.h"
+#include "platform/pictures/picture.h"
 
 #include <QHash>
 #include <QObject>

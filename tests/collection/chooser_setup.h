@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/window.h"
+#include "platform/forms/window.h"
 #include "support/temp_drive.h"
 
 #include <QString>

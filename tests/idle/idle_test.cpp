@@ -1,5 +1,5 @@
 #include "fake_desktop_services.h"
-#include "platform/idle_inhibitor.h"
+#include "platform/forms/idle_inhibitor.h"
 #include "slideshow/show_fixture.h"
 #include "support/runtime_spy.h"
 

@@ -1,5 +1,5 @@
 #include "launcher_fixture.h"
-#include "platform/screen.h"
+#include "platform/forms/screen.h"
 #include "support/runtime_spy.h"
 
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 
 #include "launcher/form1.h"
 #include "launcher/qhelp.h"
-#include "platform/errors.h"
-#include "platform/window.h"
+#include "platform/forms/window.h"
+#include "platform/runtime/errors.h"
 
 #include <gtest/gtest.h>
 #include <memory>

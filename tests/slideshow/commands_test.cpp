@@ -1,5 +1,6 @@
-#include "platform/show_cursor.h"
+#include "platform/forms/show_cursor.h"
 #include "show_fixture.h"
+#include "support/cursor_count.h"
 #include "support/runtime_spy.h"
 
 #include <QKeySequence>
@@ -144,7 +145,7 @@ TEST_F(CommandsTest, SpaceKeepsThePictureOnTheScreen)
 TEST_F(CommandsTest, EnterBeforeTheFirstTickShowsTheChooserAndUnloadsTheShow)
 {
     FrmMain &show = startShow();
-    EXPECT_EQ(platform::cursorDisplayCount(), -6);
+    EXPECT_EQ(testing_support::cursorCount(), -6);
     EXPECT_FALSE(platform::Forms::isLoaded(QStringLiteral("mychoice")));
     key(show, Qt::Key_Return);
     const platform::Window *chooser = platform::Forms::find(QStringLiteral("mychoice"));
@@ -152,7 +153,7 @@ TEST_F(CommandsTest, EnterBeforeTheFirstTickShowsTheChooserAndUnloadsTheShow)
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_FALSE(platform::Forms::isLoaded(QStringLiteral("frmMain")));
     EXPECT_FALSE(platform::form<launcher::Form1>().isVisible());
-    EXPECT_EQ(platform::cursorDisplayCount(), 6);
+    EXPECT_EQ(testing_support::cursorCount(), 6);
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
 }
 
@@ -183,14 +184,14 @@ TEST_F(CommandsTest, EscEndsAtOnceWithoutShowingThePointer)
     FrmMain &show = startShow();
     key(show, Qt::Key_Escape);
     EXPECT_EQ(RuntimeSpy::endStatus(), 0);
-    EXPECT_EQ(platform::cursorDisplayCount(), -6);
+    EXPECT_EQ(testing_support::cursorCount(), -6);
 }
 
 TEST_F(CommandsTest, ClickOnTheWindowShowsThePointerAndEnds)
 {
     FrmMain &show = startShow();
     QTest::mouseClick(&show, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_EQ(platform::cursorDisplayCount(), 6);
+    EXPECT_EQ(testing_support::cursorCount(), 6);
     EXPECT_EQ(RuntimeSpy::endStatus(), 0);
 }
 
@@ -200,16 +201,16 @@ TEST_F(CommandsTest, ClickOnThePictureShowsThePointerAndEnds)
     show.Timer1->tickForTesting();
     ASSERT_TRUE(show.imgPictures->isVisible());
     QTest::mouseClick(show.imgPictures, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
-    EXPECT_EQ(platform::cursorDisplayCount(), 6);
+    EXPECT_EQ(testing_support::cursorCount(), 6);
     EXPECT_EQ(RuntimeSpy::endStatus(), 0);
 }
 
 TEST_F(CommandsTest, UntimedShowClickLeavesThePointerCountAtSix)
 {
     FrmMain &show = startShow(QStringLiteral("0"));
-    EXPECT_EQ(platform::cursorDisplayCount(), 0);
+    EXPECT_EQ(testing_support::cursorCount(), 0);
     QTest::mouseClick(&show, Qt::LeftButton);
-    EXPECT_EQ(platform::cursorDisplayCount(), 6);
+    EXPECT_EQ(testing_support::cursorCount(), 6);
 }
 
 class OtherKeyTest : public CommandsTest, public ::testing::WithParamInterface<Qt::Key> {};

@@ -1,6 +1,6 @@
 #include "collection/module1.h"
-#include "platform/load_picture.h"
-#include "platform/screen.h"
+#include "platform/forms/screen.h"
+#include "platform/pictures/load_picture.h"
 #include "show_fixture.h"
 #include "slideshow/show_worker.h"
 #include "slideshow/slide_sequence.h"

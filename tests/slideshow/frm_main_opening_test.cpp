@@ -1,6 +1,7 @@
-#include "platform/screen.h"
-#include "platform/show_cursor.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/show_cursor.h"
 #include "slideshow_fixture.h"
+#include "support/cursor_count.h"
 #include "support/runtime_spy.h"
 
 #include <QCloseEvent>
@@ -40,7 +41,7 @@ TEST_P(OpeningTest, DelayTextGivesTheSlideDelay)
         EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
         EXPECT_TRUE(launcher.isVisible());
         EXPECT_EQ(launcher.Text1->selectedText(), QString::fromUtf8(c.text));
-        EXPECT_EQ(platform::cursorDisplayCount(), 0);
+        EXPECT_EQ(testing_support::cursorCount(), 0);
         return;
     }
     ASSERT_NE(show, nullptr);
@@ -56,14 +57,14 @@ TEST_P(OpeningTest, DelayTextGivesTheSlideDelay)
     EXPECT_EQ(show->files.listCount(), 0);
     if (c.timed) {
         // Pointer hidden by six calls; the empty picture centred and shown.
-        EXPECT_EQ(platform::cursorDisplayCount(), -6);
+        EXPECT_EQ(testing_support::cursorCount(), -6);
         EXPECT_TRUE(show->imgPictures->isVisibleTo(show));
         EXPECT_FLOAT_EQ(show->imgPictures->left(), 7680);
         EXPECT_FLOAT_EQ(show->imgPictures->top(), 5760);
         EXPECT_FLOAT_EQ(show->imgPictures->widthTwips(), 0);
     } else {
         // Untimed: the pointer stays, the image keeps its design place.
-        EXPECT_EQ(platform::cursorDisplayCount(), 0);
+        EXPECT_EQ(testing_support::cursorCount(), 0);
         EXPECT_FLOAT_EQ(show->imgPictures->left(), 720);
         EXPECT_FLOAT_EQ(show->imgPictures->top(), 840);
         EXPECT_FLOAT_EQ(show->imgPictures->widthTwips(), 7815);
@@ -149,7 +150,7 @@ TEST_F(SlideshowTest, CorrectedDelayStartsAfterAFailedOne)
     slideshow::FrmMain *show = start(QStringLiteral("3"));
     ASSERT_NE(show, nullptr);
     EXPECT_EQ(show->Timer1->interval(), 3000);
-    EXPECT_EQ(platform::cursorDisplayCount(), -6);
+    EXPECT_EQ(testing_support::cursorCount(), -6);
 }
 
 TEST_F(SlideshowTest, ClosingHelpDuringTheShowKeepsTheProgram)

@@ -1,5 +1,6 @@
-#include "platform/show_cursor.h"
+#include "platform/forms/show_cursor.h"
 #include "show_fixture.h"
+#include "support/cursor_count.h"
 #include "support/runtime_spy.h"
 
 #include <QTest>
@@ -34,9 +35,9 @@ TEST_P(PointerCountTest, OpeningAndClickMoveTheCountPastTheirBounds)
     for (int count = 0; count != c.before;)
         count = platform::showCursor(c.before > 0);
     slideshow::FrmMain &show = startShow(QString::fromLatin1(c.delay));
-    EXPECT_EQ(platform::cursorDisplayCount(), c.opened);
+    EXPECT_EQ(testing_support::cursorCount(), c.opened);
     QTest::mouseClick(&show, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_EQ(platform::cursorDisplayCount(), c.clicked);
+    EXPECT_EQ(testing_support::cursorCount(), c.clicked);
     EXPECT_EQ(RuntimeSpy::endStatus(), 0);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "collection/mychoice.h"
-#include "platform/folder_lists.h"
+#include "platform/forms/folder_lists.h"
 #include "slideshow_fixture.h"
 #include "support/temp_drive.h"
 

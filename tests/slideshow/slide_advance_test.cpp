@@ -1,5 +1,5 @@
-#include "platform/errors.h"
-#include "platform/screen.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/errors.h"
 #include "show_fixture.h"
 #include "support/runtime_spy.h"
 

@@ -2,7 +2,7 @@
 
 #include "inline_worker.h"
 #include "launcher/form1.h"
-#include "platform/window.h"
+#include "platform/forms/window.h"
 #include "slideshow/frm_main.h"
 #include "slideshow/program_windows.h"
 

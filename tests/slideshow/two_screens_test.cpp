@@ -1,4 +1,4 @@
-#include "platform/screen.h"
+#include "platform/forms/screen.h"
 #include "show_fixture.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "support/runtime_spy.h"
 
-#include "platform/runtime.h"
-#include "platform/testing.h"
+#include "platform/runtime/runtime.h"
+#include "support/process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,7 @@ Records &records()
 
 class ResetBetweenTests : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override { RuntimeSpy::clear(); }
-    void OnTestEnd(const ::testing::TestInfo &) override
-    {
-        platform::resetProcessStateForTesting();
-    }
+    void OnTestEnd(const ::testing::TestInfo &) override { resetProcessState(); }
 };
 
 } // namespace
@@ -42,7 +39,7 @@ void RuntimeSpy::install()
 
 void RuntimeSpy::clear()
 {
-    platform::resetProcessStateForTesting();
+    resetProcessState();
     records() = {};
 }
 

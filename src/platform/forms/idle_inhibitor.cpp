@@ -1,0 +1,106 @@
+#include "idle_inhibitor.h"
+
+#include "platform/runtime/runtime.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#ifdef MARLENBY_SESSION_BUS
+#include "platform/forms/session_bus_inhibit.h"
+#endif
+#ifdef MARLENBY_X11_SCREEN_SAVER
+#include "platform/forms/x11_screen_saver.h"
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace platform {
+namespace {
+
+std::vector<IdleInhibitor *> &liveInhibitors()
+{
+    // The end of the program stops the process without unwinding: every
+    // hold still taken is given back then.
+    static const bool releasedAtEnd = [] {
+        Runtime::beforeEnd(&IdleInhibitor::releaseAll);
+        return true;
+    }();
+    Q_UNUSED(releasedAtEnd);
+    static std::vector<IdleInhibitor *> live;
+    return live;
+}
+
+bool &sessionBusUsed()
+{
+    static bool used = true;
+    return used;
+}
+
+} // namespace
+
+struct IdleInhibitor::Held {
+#ifdef MARLENBY_SESSION_BUS
+    std::optional<SessionBusInhibit> bus;
+#endif
+    bool x11Suspended = false;
+    bool displayRequired = false;
+};
+
+IdleInhibitor::IdleInhibitor([[maybe_unused]] const QString &reason)
+    : m_held(std::make_unique<Held>())
+{
+#ifdef MARLENBY_SESSION_BUS
+    if (sessionBusUsed())
+        m_held->bus = SessionBusInhibit::take(reason);
+#endif
+#ifdef MARLENBY_X11_SCREEN_SAVER
+    m_held->x11Suspended = suspendX11ScreenSaver();
+#endif
+#ifdef Q_OS_WIN
+    m_held->displayRequired = SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED) != 0;
+#endif
+    liveInhibitors().push_back(this);
+}
+
+IdleInhibitor::~IdleInhibitor()
+{
+    release();
+}
+
+void IdleInhibitor::release()
+{
+    auto &live = liveInhibitors();
+    const auto it = std::find(live.begin(), live.end(), this);
+    if (it == live.end())
+        return;
+    live.erase(it);
+#ifdef MARLENBY_SESSION_BUS
+    if (m_held->bus)
+        m_held->bus->release();
+#endif
+#ifdef MARLENBY_X11_SCREEN_SAVER
+    if (m_held->x11Suspended)
+        resumeX11ScreenSaver();
+#endif
+#ifdef Q_OS_WIN
+    if (m_held->displayRequired)
+        SetThreadExecutionState(ES_CONTINUOUS);
+#endif
+    m_held = std::make_unique<Held>();
+}
+
+void IdleInhibitor::releaseAll()
+{
+    while (!liveInhibitors().empty())
+        liveInhibitors().back()->release();
+}
+
+void IdleInhibitor::setSessionBusUsed(bool used)
+{
+    sessionBusUsed() = used;
+}
+
+} // namespace platform

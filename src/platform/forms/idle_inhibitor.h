@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+// Holds the desktop's idle time off while it lives: no screen saver, no lock
+// for idleness, no display power-off. Taken when constructed, given back when
+// destroyed, released, or when the program ends, whichever comes first. Best
+// effort: where the desktop refuses or cannot be reached, the idle time runs
+// as usual and nothing is said.
+//
+// On Linux it asks the desktop portal's Inhibit where a portal runs on the
+// session bus, else the freedesktop screen saver service, and on X11 it also
+// suspends the X server's own saver. On Windows it keeps the display
+// required for the thread.
+class IdleInhibitor {
+public:
+    explicit IdleInhibitor(const QString &reason);
+    ~IdleInhibitor();
+    IdleInhibitor(const IdleInhibitor &) = delete;
+    IdleInhibitor &operator=(const IdleInhibitor &) = delete;
+
+    // Gives the idle time back now; later calls do nothing.
+    void release();
+
+    // Gives back what every live inhibitor holds. The end of the program
+    // calls it (see Runtime::beforeEnd), since the process then stops
+    // without unwinding.
+    static void releaseAll();
+
+    // Whether inhibitors talk to the session bus (they do unless told not
+    // to); a test that wants no bus traffic turns it off.
+    static void setSessionBusUsed(bool used);
+
+private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
+};
+
+} // namespace platform

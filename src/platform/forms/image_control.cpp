@@ -1,0 +1,132 @@
+#include "image_control.h"
+
+#include "platform/forms/screen.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/runtime.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+void checkSize(float value)
+{
+    if (!(value >= 0.0f) || !std::isfinite(value))
+        platform::raise(err::InvalidPropertyValue);
+}
+
+} // namespace
+
+QRect pixelAreaOfTwips(double left, double top, double width, double height, double twipsPerPixel)
+{
+    const auto toPixels = [twipsPerPixel](double twips) {
+        return static_cast<int>(std::lround(twips / twipsPerPixel));
+    };
+    const int x = toPixels(left);
+    const int y = toPixels(top);
+    const int right = toPixels(left + width);
+    const int bottom = toPixels(top + height);
+    return {x, y, std::max(0, right - x), std::max(0, bottom - y)};
+}
+
+QSize devicePixels(QSize size, qreal devicePixelRatio)
+{
+    return (QSizeF(size) * devicePixelRatio).toSize();
+}
+
+ImageControl::ImageControl(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void ImageControl::setPicture(Picture picture)
+{
+    m_picture = std::move(picture);
+    m_scaled = QImage();
+    if (!m_stretch) {
+        const QSize natural = m_picture.isNull() ? QSize(0, 0) : m_picture.naturalSize;
+        m_width = static_cast<float>(pixelsToTwips(natural.width()));
+        m_height = static_cast<float>(pixelsToTwips(natural.height()));
+        updateGeometryFromTwips();
+    }
+    update();
+}
+
+void ImageControl::setStretch(bool stretch)
+{
+    m_stretch = stretch;
+    m_scaled = QImage();
+    update();
+}
+
+void ImageControl::setWidthTwips(float width)
+{
+    checkSize(width);
+    m_width = width;
+    updateGeometryFromTwips();
+}
+
+void ImageControl::setHeightTwips(float height)
+{
+    checkSize(height);
+    m_height = height;
+    updateGeometryFromTwips();
+}
+
+void ImageControl::moveTwips(float left, float top)
+{
+    if (!std::isfinite(left) || !std::isfinite(top))
+        platform::raise(err::InvalidPropertyValue);
+    m_left = left;
+    m_top = top;
+    updateGeometryFromTwips();
+}
+
+void ImageControl::updateGeometryFromTwips()
+{
+    setGeometry(pixelAreaOfTwips(m_left, m_top, m_width, m_height, twipsPerPixel()));
+}
+
+void ImageControl::paintEvent(QPaintEvent *)
+{
+    if (m_picture.isNull())
+        return;
+    const QSize target = m_stretch ? size() : m_picture.naturalSize;
+    if (target.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = devicePixels(target, ratio);
+    if (m_scaled.isNull() || m_scaled.size() != device) {
+        const QImage &image = m_picture.image;
+        // Shrinking is done once, smoothly; a picture smaller than its area
+        // (one that fits the screen, on a screen of high density) is left to
+        // the painter.
+        const bool shrink = image.width() > device.width() || image.height() > device.height();
+        m_scaled =
+            shrink ? image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : image;
+        if (m_scaled.size() == device)
+            m_scaled.setDevicePixelRatio(ratio);
+    }
+    QPainter painter(this);
+    if (m_scaled.size() == device) {
+        painter.drawImage(QPoint(0, 0), m_scaled);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), target), m_scaled);
+    }
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        m_click) {
+        const auto handler = m_click;
+        runHandler(handler);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/pictures/picture.h"
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+
+namespace platform {
+
+// The pixels an image control covers when it lies at left, top with the
+// given width and height, all in twips: each edge rounded to the nearest
+// pixel, as the control lays itself out.
+[[nodiscard]] QRect pixelAreaOfTwips(double left, double top, double width, double height,
+                                     double twipsPerPixel);
+
+// A size in device-independent pixels as device pixels at a ratio.
+[[nodiscard]] QSize devicePixels(QSize size, qreal devicePixelRatio);
+
+// An image control: shows a picture in an area of its window. Position and
+// size are in twips, as single-precision numbers. While Stretch is False,
+// putting a picture in makes the area take the picture's natural size and
+// the picture is drawn at that size from the top-left corner; while Stretch
+// is True the picture is scaled to fill the area. Setting Stretch leaves the
+// area as it is. The picture is drawn at device pixels, so it is sharp on
+// screens of high density; a picture decoded at exactly the size drawn is
+// drawn as it is, without scaling.
+class ImageControl : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ImageControl(QWidget *parent = nullptr);
+
+    void setPicture(Picture picture);
+    [[nodiscard]] const Picture &picture() const noexcept { return m_picture; }
+
+    [[nodiscard]] bool stretch() const noexcept { return m_stretch; }
+    void setStretch(bool stretch);
+
+    [[nodiscard]] float left() const noexcept { return m_left; }
+    [[nodiscard]] float top() const noexcept { return m_top; }
+    [[nodiscard]] float widthTwips() const noexcept { return m_width; }
+    [[nodiscard]] float heightTwips() const noexcept { return m_height; }
+    // A negative size raises error 380.
+    void setWidthTwips(float width);
+    void setHeightTwips(float height);
+    void moveTwips(float left, float top);
+
+    // Emitted when the control is clicked.
+    void onClick(std::function<void()> handler) { m_click = std::move(handler); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void updateGeometryFromTwips();
+
+    Picture m_picture;
+    QImage m_scaled; // the picture as last drawn, in device pixels
+    std::function<void()> m_click;
+    bool m_stretch = false;
+    float m_left = 0;
+    float m_top = 0;
+    float m_width = 0;
+    float m_height = 0;
+};
+
+} // namespace platform

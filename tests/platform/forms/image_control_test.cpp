@@ -1,0 +1,81 @@
+#include "platform/forms/image_control.h"
+#include "platform/runtime/errors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+platform::Picture solidPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return {image, image.size()};
+}
+
+TEST(ImageControlTest, PictureGivesTheAreaItsNaturalSizeWhileNotStretched)
+{
+    platform::ImageControl image;
+    image.setWidthTwips(7815);
+    image.setHeightTwips(4455);
+    image.setPicture(solidPicture(800, 600));
+    EXPECT_FLOAT_EQ(image.widthTwips(), 12000.0f);
+    EXPECT_FLOAT_EQ(image.heightTwips(), 9000.0f);
+    EXPECT_EQ(image.size(), QSize(800, 600));
+}
+
+TEST(ImageControlTest, NaturalSizeIsThePicturesOwnNotTheDecodedOne)
+{
+    platform::ImageControl image;
+    platform::Picture picture = solidPicture(400, 300); // decoded at a quarter
+    picture.naturalSize = QSize(1600, 1200);
+    image.setPicture(picture);
+    EXPECT_FLOAT_EQ(image.widthTwips(), 24000.0f);
+    EXPECT_FLOAT_EQ(image.heightTwips(), 18000.0f);
+}
+
+TEST(ImageControlTest, StretchedAreaKeepsItsSize)
+{
+    platform::ImageControl image;
+    image.setWidthTwips(3000);
+    image.setHeightTwips(1500);
+    image.setStretch(true);
+    image.setPicture(solidPicture(800, 600));
+    EXPECT_FLOAT_EQ(image.widthTwips(), 3000.0f);
+    EXPECT_FLOAT_EQ(image.heightTwips(), 1500.0f);
+}
+
+TEST(ImageControlTest, EmptyPictureGivesAnEmptyArea)
+{
+    platform::ImageControl image;
+    image.setWidthTwips(7815);
+    image.setHeightTwips(4455);
+    image.setPicture({});
+    EXPECT_FLOAT_EQ(image.widthTwips(), 0.0f);
+    EXPECT_FLOAT_EQ(image.heightTwips(), 0.0f);
+}
+
+TEST(ImageControlTest, FractionalTwipsAreKeptAndRoundedOnlyOnScreen)
+{
+    platform::ImageControl image;
+    image.moveTwips(1679.5f, 0.25f);
+    image.setWidthTwips(7680.75f);
+    EXPECT_FLOAT_EQ(image.left(), 1679.5f);
+    EXPECT_FLOAT_EQ(image.widthTwips(), 7680.75f);
+    EXPECT_EQ(image.x(), 112);
+}
+
+TEST(ImageControlTest, NegativeOrNonFiniteSizeIsRefusedWith380)
+{
+    platform::ImageControl image;
+    for (const float bad :
+         {-1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        try {
+            image.setHeightTwips(bad);
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const platform::RuntimeError &e) {
+            EXPECT_EQ(e.number(), platform::err::InvalidPropertyValue);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// The loader against files that change while they are read, and what the
+// image decoders say about damaged files.
+
+#include "picture_test_encode.h"
+#include "picture_test_tga.h"
+#include "platform/pictures/picture.h"
+#include "platform/runtime/errors.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using picture_test::encode;
+using platform::loadPictureFile;
+
+const QSize kScreen(1024, 768);
+
+QByteArray rawTga(QSize size)
+{
+    QByteArray file = tga_test::tgaHeader({.width = size.width(), .height = size.height()});
+    file.append(QByteArray(qsizetype(size.width()) * size.height() * 3, char(0x40)));
+    return file;
+}
+
+QImage noise(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y) & 0xff, (x ^ y) & 0xff, (y * 3) & 0xff));
+    return image;
+}
+
+// Cuts the file at `path` short and writes it back whole, over and over, in
+// place (as an editor or a sync tool saving over it does), until stopped.
+class Rewriter {
+public:
+    Rewriter(const QString &path, QByteArray content)
+        : m_content(std::move(content)), m_fd(::open(QFile::encodeName(path), O_WRONLY))
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Rewriter()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    Rewriter(const Rewriter &) = delete;
+    Rewriter &operator=(const Rewriter &) = delete;
+    [[nodiscard]] int rounds() const { return m_rounds; }
+
+private:
+    void run()
+    {
+        while (!m_stop) {
+            if (::ftruncate(m_fd, 100) != 0)
+                return;
+            if (::pwrite(m_fd, m_content.constData(), size_t(m_content.size()), 0) !=
+                m_content.size())
+                return;
+            ++m_rounds;
+        }
+    }
+
+    QByteArray m_content;
+    int m_fd;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_rounds{0};
+    std::thread m_thread;
+};
+
+// A file rewritten while the loader reads it gives a picture or error 481,
+// never a crash: the loader must not read it through a memory mapping, which
+// faults when the file shrinks under it.
+TEST(PictureHazards, AFileCutShortAndRestoredWhileItIsReadNeverCrashesTheLoader)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QSize size(2000, 2000);
+    const QByteArray tga = rawTga(size);
+    const QString path = dir.filePath(QStringLiteral("big.tga"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(tga), tga.size());
+    file.close();
+
+    int loaded = 0;
+    {
+        const Rewriter rewriter(path, tga);
+        for (int i = 0; i < 200 || rewriter.rounds() < 50; ++i) {
+            try {
+                const platform::Picture picture = loadPictureFile(path, kScreen);
+                EXPECT_EQ(picture.naturalSize, size);
+                ++loaded;
+            } catch (const platform::RuntimeError &e) {
+                EXPECT_EQ(e.number(), platform::err::InvalidPicture);
+            }
+        }
+    }
+    // Whole again, it reads as ever.
+    EXPECT_EQ(loadPictureFile(path, kScreen).naturalSize, size);
+    RecordProperty("loadedWhileRewritten", loaded);
+}
+
+// --- Decoder messages --------------------------------------------------------
+// Each case runs in a child process of its own, whose standard error is
+// matched as a whole.
+
+class DecoderMessagesDeathTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+        return path;
+    }
+    static void loadAndExit(const QString &path)
+    {
+        try {
+            (void)loadPictureFile(path, kScreen);
+        } catch (const platform::RuntimeError &) {
+        }
+        std::exit(0);
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(DecoderMessagesDeathTest, DamagedPicturesAreSkippedWithoutAWordOnStandardError)
+{
+    const QByteArray jpeg = encode(noise({256, 256}), "jpeg");
+    const QByteArray progressive = encode(noise({256, 256}), "jpeg", -1, true);
+    const QByteArray png = encode(noise({64, 64}), "png");
+    QByteArray badCrc = png;
+    badCrc[40] = char(badCrc[40] ^ 0x55); // inside the first data chunk
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut.jpg", jpeg.left(jpeg.size() / 2)},
+        {"cut-progressive.jpg", progressive.left(progressive.size() / 3)},
+        {"cut.png", png.left(png.size() / 2)},
+        {"bad-crc.png", badCrc},
+        {"cut.tif", encode(noise({128, 128}), "tiff").left(300)},
+        {"cut.webp", encode(noise({128, 128}), "webp").left(200)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString::fromLatin1(c.name), c.bytes);
+        EXPECT_EXIT(loadAndExit(path), ::testing::ExitedWithCode(0), "^$");
+    }
+}
+
+TEST_F(DecoderMessagesDeathTest, MessagesOutsideADecodeStillReachStandardError)
+{
+    EXPECT_EXIT(
+        {
+            qWarning("a message of the program's own");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "a message of the program's own");
+}
+
+} // namespace
