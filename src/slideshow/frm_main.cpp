@@ -52,17 +52,7 @@ int virtualKeyCode(int qtKey)
         return vk::Up;
     case Qt::Key_Down:
         return vk::Down;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Right:
-        return 39;
     default:
-        if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
-            return qtKey; // the letters share their codes
-        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-            return qtKey;
-        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
-            return 112 + (qtKey - Qt::Key_F1);
         return 0;
     }
 }
@@ -247,7 +237,7 @@ void FrmMain::restartSlideTimer()
     skipTicks = 0;
 }
 
-void FrmMain::keyDown(int keyCode, int /*shift*/)
+void FrmMain::keyDown(int keyCode)
 {
     if (keyCode == vk::Down) {
         if (Timer1->interval() >= kDownGate)
@@ -286,11 +276,9 @@ void FrmMain::clickedToEnd()
 
 void FrmMain::keyPressEvent(QKeyEvent *event)
 {
+    // Shift, Ctrl and Alt change nothing: only the key counts.
     const int keyCode = virtualKeyCode(event->key());
-    const int shift = static_cast<int>((event->modifiers() & Qt::ShiftModifier ? 1 : 0) |
-                                       (event->modifiers() & Qt::ControlModifier ? 2 : 0) |
-                                       (event->modifiers() & Qt::AltModifier ? 4 : 0));
-    platform::runHandler([this, keyCode, shift] { keyDown(keyCode, shift); });
+    platform::runHandler([this, keyCode] { keyDown(keyCode); });
 }
 
 void FrmMain::mouseReleaseEvent(QMouseEvent *event)

@@ -21,7 +21,7 @@ inline constexpr int Up = 38;
 inline constexpr int Down = 40;
 } // namespace vk
 
-// The virtual-key code of a Qt key (0 for keys without one).
+// The virtual-key code of a Qt key the show answers to, 0 for any other.
 [[nodiscard]] int virtualKeyCode(int qtKey);
 
 // The slideshow window: borderless over the whole screen on black, it shows
@@ -53,8 +53,8 @@ public:
     platform::Int16 paused = platform::False16;
     platform::Int16 skipTicks = 0;
 
-    // The key-down event, with a virtual-key code and the shift state.
-    void keyDown(int keyCode, int shift);
+    // The key-down event, with a virtual-key code.
+    void keyDown(int keyCode);
     // Puts the picture in imgPictures to the screen: scaled down to fit,
     // centred, shown. Virtual so that a test can make it fail.
     virtual void fitAndCentre();

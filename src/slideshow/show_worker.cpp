@@ -50,11 +50,6 @@ void ThreadWorker::post(QObject *receiver, Job job)
         QtConcurrent::run(&m_pool, [job = std::move(job)] { return runCatching(job); }));
 }
 
-void ThreadWorker::waitForIdle()
-{
-    m_pool.waitForDone();
-}
-
 ShowWorker &showWorker()
 {
     static ThreadWorker programWorker;

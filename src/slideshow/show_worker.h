@@ -34,15 +34,14 @@ public:
     ~ThreadWorker() override;
 
     void post(QObject *receiver, Job job) override;
-    // Waits until every job posted so far has run (not their deliveries).
-    void waitForIdle();
 
 private:
     QThreadPool m_pool;
 };
 
 // The worker every show uses: the program's ThreadWorker unless another was
-// put in its place (nullptr puts it back).
+// put in its place (nullptr puts it back). setShowWorker is a test seam:
+// tests run jobs at once or hold them.
 [[nodiscard]] ShowWorker &showWorker();
 void setShowWorker(ShowWorker *worker);
 

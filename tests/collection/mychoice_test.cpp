@@ -300,7 +300,6 @@ protected:
         EXPECT_EQ(RuntimeSpy::titles(), QStringList{QStringLiteral("marlenby")});
         EXPECT_EQ(RuntimeSpy::messages(), QStringList{QString::fromUtf8(message)});
         EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
-        EXPECT_FALSE(platform::Runtime::hasEnded());
         EXPECT_TRUE(chooser.isVisible());
         EXPECT_EQ(chooser.Dir1->path(), QStringLiteral("D:\\Show"));
         EXPECT_EQ(chooser.File1->path(), QStringLiteral("D:\\Show"));

@@ -1,5 +1,4 @@
 #include "fake_desktop_services.h"
-#include "platform/forms/idle_inhibitor.h"
 #include "slideshow/show_fixture.h"
 #include "support/runtime_spy.h"
 
@@ -27,12 +26,6 @@ protected:
             << "needs a private session bus (run under dbus-run-session)";
         picture(QStringLiteral("a.jpg"), Qt::red);
     }
-    void TearDown() override
-    {
-        platform::IdleInhibitor::setSessionBusUsed(true);
-        ShowTest::TearDown();
-    }
-
     static FrmMain &startShow()
     {
         FrmMain *show = start(QStringLiteral("5"));
@@ -119,18 +112,6 @@ TEST_F(IdleTest, PausedShowKeepsItsHoldAndANewShowAfterOkTakesAnother)
     EXPECT_NE(calls[2].cookie, calls[0].cookie);
     EXPECT_EQ(calls[3].method, QStringLiteral("UnInhibit"));
     EXPECT_EQ(calls[3].cookie, calls[2].cookie);
-}
-
-TEST_F(IdleTest, StaysOffTheBusWhenTold)
-{
-    const FakeDesktop desktop;
-    ASSERT_TRUE(desktop.registered());
-    platform::IdleInhibitor::setSessionBusUsed(false);
-    FrmMain &show = startShow();
-    show.Timer1->tickForTesting();
-    key(show, Qt::Key_Escape);
-    EXPECT_EQ(RuntimeSpy::endStatus(), 0);
-    EXPECT_TRUE(desktop.calls().isEmpty());
 }
 
 struct PortalCase {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -215,12 +216,14 @@ TEST_F(UnreadableTreeTest, APictureMendedOrAddedAppearsWithinOnePass)
 // The show's worker on a thread of its own, as the program runs it.
 class WorkerThreadTest : public ShowTest {
 protected:
+    // The worker goes first: it waits for its jobs, which may still read
+    // the test's folders.
     void TearDown() override
     {
-        threadWorker.waitForIdle();
+        threadWorker.reset();
         ShowTest::TearDown();
     }
-    slideshow::ThreadWorker threadWorker;
+    std::optional<slideshow::ThreadWorker> threadWorker{std::in_place};
 };
 
 TEST_F(WorkerThreadTest, ScanAndDecodeOnTheWorkerGiveWhatTheyGiveOnTheUiThread)
@@ -240,7 +243,7 @@ TEST_F(WorkerThreadTest, ScanAndDecodeOnTheWorkerGiveWhatTheyGiveOnTheUiThread)
     list.close();
     ASSERT_TRUE(QFile::remove(listHost));
 
-    slideshow::SlideSequence slides(threadWorker, [](const QString &path, QSize bound) {
+    slideshow::SlideSequence slides(*threadWorker, [](const QString &path, QSize bound) {
         return platform::loadPicture(path, bound);
     });
     QSignalSpy scanned(&slides, &slideshow::SlideSequence::scanned);

@@ -187,12 +187,6 @@ bool eof(int fileNumber)
     return openFile(fileNumber, Mode::Input).atEnd();
 }
 
-void closeFile(int fileNumber)
-{
-    checkNumber(fileNumber);
-    files()[static_cast<size_t>(fileNumber)].reset();
-}
-
 void closeAllFiles()
 {
     for (std::unique_ptr<OpenFile> &file : files())

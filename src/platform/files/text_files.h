@@ -35,9 +35,6 @@ void printLine(int fileNumber, const QString &text);
 // EOF(): true when a file open for input has nothing left to read.
 [[nodiscard]] bool eof(int fileNumber);
 
-// Close #n: closes one file; a number that is not open is ignored.
-void closeFile(int fileNumber);
-
 // Close: closes every open file.
 void closeAllFiles();
 

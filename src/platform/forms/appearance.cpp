@@ -23,10 +23,6 @@ QColor systemColor(quint32 index)
         return palette.color(QPalette::Active, QPalette::Text);
     case 0x0E:
         return palette.color(QPalette::Active, QPalette::HighlightedText);
-    case 0x0F:
-        return palette.color(QPalette::Active, QPalette::Button);
-    case 0x12:
-        return palette.color(QPalette::Active, QPalette::ButtonText);
     default:
         return QColor(Qt::black);
     }

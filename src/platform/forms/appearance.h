@@ -10,16 +10,13 @@ namespace platform {
 
 // A colour as the program writes it: &H00BBGGRR& for a literal colour, or
 // &H800000nn& for a system colour role that follows the user's scheme
-// (05 window background, 07 menu text, 08 window text, 0E highlight text,
-// 0F button face, 12 button text).
+// (05 window background, 07 menu text, 08 window text, 0E highlight text).
 [[nodiscard]] QColor colorFromCode(quint32 code);
 
 inline constexpr quint32 kWindowBackground = 0x80000005;
 inline constexpr quint32 kMenuText = 0x80000007;
 inline constexpr quint32 kWindowText = 0x80000008;
 inline constexpr quint32 kHighlightText = 0x8000000E;
-inline constexpr quint32 kButtonFace = 0x8000000F;
-inline constexpr quint32 kButtonText = 0x80000012;
 
 // A font by its classic name and point size; families this machine lacks
 // ("MS Sans Serif", "Times New Roman") fall back to the closest it has.

@@ -299,22 +299,6 @@ QString FileList::list(int index) const
     return m_names.at(index);
 }
 
-int FileList::listIndex() const
-{
-    const QModelIndex current = selectionModel()->currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
-
-void FileList::setListIndex(int index)
-{
-    if (index < -1 || index >= listCount())
-        platform::raise(err::InvalidPropertyValue);
-    if (index == -1)
-        selectionModel()->clearCurrentIndex();
-    else
-        setCurrentIndex(m_model->index(index));
-}
-
 // --- Listing without a window ----------------------------------------------
 
 QString listedFolderPath(const QString &windowsPath)

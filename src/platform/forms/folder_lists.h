@@ -125,9 +125,6 @@ public:
     [[nodiscard]] int listCount() const { return static_cast<int>(m_names.size()); }
     // A bare file name.
     [[nodiscard]] QString list(int index) const;
-    [[nodiscard]] int listIndex() const;
-    // Selects an entry, or none with -1; raises 380 outside -1..ListCount-1.
-    void setListIndex(int index);
 
 private:
     QString m_path;

@@ -33,12 +33,6 @@ std::vector<IdleInhibitor *> &liveInhibitors()
     return live;
 }
 
-bool &sessionBusUsed()
-{
-    static bool used = true;
-    return used;
-}
-
 } // namespace
 
 struct IdleInhibitor::Held {
@@ -53,8 +47,7 @@ IdleInhibitor::IdleInhibitor([[maybe_unused]] const QString &reason)
     : m_held(std::make_unique<Held>())
 {
 #ifdef MARLENBY_SESSION_BUS
-    if (sessionBusUsed())
-        m_held->bus = SessionBusInhibit::take(reason);
+    m_held->bus = SessionBusInhibit::take(reason);
 #endif
 #ifdef MARLENBY_X11_SCREEN_SAVER
     m_held->x11Suspended = suspendX11ScreenSaver();
@@ -96,11 +89,6 @@ void IdleInhibitor::releaseAll()
 {
     while (!liveInhibitors().empty())
         liveInhibitors().back()->release();
-}
-
-void IdleInhibitor::setSessionBusUsed(bool used)
-{
-    sessionBusUsed() = used;
 }
 
 } // namespace platform

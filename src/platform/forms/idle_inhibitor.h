@@ -30,10 +30,6 @@ public:
     // without unwinding.
     static void releaseAll();
 
-    // Whether inhibitors talk to the session bus (they do unless told not
-    // to); a test that wants no bus traffic turns it off.
-    static void setSessionBusUsed(bool used);
-
 private:
     struct Held;
     std::unique_ptr<Held> m_held;

@@ -12,18 +12,10 @@ using Int16 = std::int16_t;
 // Booleans stored in 16 bits: 0 is False, -1 is True.
 inline constexpr Int16 False16 = 0;
 inline constexpr Int16 True16 = -1;
-[[nodiscard]] constexpr Int16 toBool16(bool value) noexcept
-{
-    return value ? True16 : False16;
-}
 
 // a + b, or error 6 if the sum does not fit 16 bits.
 [[nodiscard]] Int16 add16(Int16 a, Int16 b);
-// a - b, or error 6 if the difference does not fit 16 bits.
-[[nodiscard]] Int16 sub16(Int16 a, Int16 b);
 // a * b, or error 6 if the product does not fit 16 bits.
 [[nodiscard]] Int16 mul16(Int16 a, Int16 b);
-// value narrowed to 16 bits, or error 6 if it does not fit.
-[[nodiscard]] Int16 checked16(long long value);
 
 } // namespace platform

@@ -83,24 +83,12 @@ void Runtime::beforeEnd(std::function<void()> hook)
     state().endHooks.push_back(std::move(hook));
 }
 
-bool Runtime::hasEnded()
-{
-    return state().ended;
-}
-
-int Runtime::runningHandlers()
-{
-    return state().handlerDepth;
-}
-
 void Runtime::resetForTesting()
 {
     State &s = state();
     s.ended = false;
     s.terminated = false;
     s.endStatus = 0;
-    s.handlerDepth = 0;
-    s.passDepth = 0;
 }
 
 void runHandler(const std::function<void()> &handler)

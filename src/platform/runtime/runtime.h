@@ -31,14 +31,8 @@ public:
     // just before the process stops without unwinding: for what must be given
     // back to the system even then. Hooks run in the order they were added.
     static void beforeEnd(std::function<void()> hook);
-
-    // True once the program has ended (or is showing its fatal message):
-    // no further handler runs.
-    [[nodiscard]] static bool hasEnded();
-    // How many handlers are running now, the nested ones included.
-    [[nodiscard]] static int runningHandlers();
-    // Test seam, kept here as the state it resets is private: forgets an
-    // earlier end.
+    // Test seam (the state it resets is private): forgets an earlier end, so
+    // that handlers run again.
     static void resetForTesting();
 };
 

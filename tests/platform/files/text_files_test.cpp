@@ -43,7 +43,7 @@ protected:
         QStringList lines;
         while (!platform::eof(7))
             lines.append(platform::lineInput(7));
-        platform::closeFile(7);
+        platform::closeAllFiles();
         return lines;
     }
 
@@ -191,15 +191,15 @@ TEST_F(TextFileTest, ANewFileTakesTheNameAsWritten)
 
 // --- Numbers -------------------------------------------------------------------
 
-TEST_F(TextFileTest, ClosingFreesTheNumber)
+TEST_F(TextFileTest, ClosingFreesEveryNumber)
 {
     platform::openForOutput(1, QStringLiteral("D:\\a.txt"));
     platform::openForOutput(511, QStringLiteral("D:\\b.txt"));
-    platform::closeFile(1);
+    platform::closeAllFiles();
     platform::openForInput(1, QStringLiteral("D:\\a.txt"));
     EXPECT_TRUE(platform::eof(1));
-    platform::closeAllFiles();
     platform::openForOutput(511, QStringLiteral("D:\\b.txt"));
+    platform::closeAllFiles();
     EXPECT_EQ(errorNumber([] { platform::printLine(1, QStringLiteral("x")); }), 52);
 }
 

@@ -379,23 +379,10 @@ TEST_F(FolderListTest, FileListShowsPlainAndReadOnlyFilesOnly)
     EXPECT_EQ(entries(files, 0, files.listCount() - 1), (Texts{"a.jpg", "B.gif", "ro.bmp"}));
     EXPECT_EQ(files.list(-1), QString());
     EXPECT_EQ(files.list(3), QString());
-    EXPECT_EQ(files.listIndex(), -1);
 
     files.setPath(QStringLiteral("D:\\"));
     EXPECT_EQ(files.path(), QStringLiteral("D:\\"));
     EXPECT_EQ(entries(files, 0, files.listCount() - 1), Texts{"top.txt"});
-}
-
-TEST_F(FolderListTest, FileListSelectionStaysWithinTheList)
-{
-    platform::FileList files;
-    files.setPath(QStringLiteral("D:\\Show"));
-    files.setListIndex(2);
-    EXPECT_EQ(files.listIndex(), 2);
-    EXPECT_EQ(errorNumber([&] { files.setListIndex(3); }), 380);
-    EXPECT_EQ(files.listIndex(), 2);
-    files.setPath(QStringLiteral("D:\\Show"));
-    EXPECT_EQ(files.listIndex(), -1);
 }
 
 // --- Drive1 ---------------------------------------------------------------------

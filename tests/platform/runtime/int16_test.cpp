@@ -6,7 +6,7 @@
 
 namespace {
 
-enum class Op { Add, Sub, Mul };
+enum class Op { Add, Mul };
 
 struct ArithmeticCase {
     Op op;
@@ -17,7 +17,7 @@ struct ArithmeticCase {
 
 void PrintTo(const ArithmeticCase &c, std::ostream *os)
 {
-    const char *sign = c.op == Op::Add ? " + " : c.op == Op::Sub ? " - " : " * ";
+    const char *sign = c.op == Op::Add ? " + " : " * ";
     *os << c.a << sign << c.b << " = ";
     if (c.result)
         *os << *c.result;
@@ -36,8 +36,6 @@ TEST_P(Int16ArithmeticTest, ResultOrOverflow)
         switch (c.op) {
         case Op::Add:
             return platform::add16(a, b);
-        case Op::Sub:
-            return platform::sub16(a, b);
         case Op::Mul:
             return platform::mul16(a, b);
         }
@@ -61,9 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
         // The counters' steps: the last one that fits and the first that does not.
         ArithmeticCase{Op::Add, 32766, 1, 32767}, ArithmeticCase{Op::Add, 32767, 1, std::nullopt},
         ArithmeticCase{Op::Add, -32768, -1, std::nullopt}, ArithmeticCase{Op::Add, -5, 3, -2},
-        ArithmeticCase{Op::Sub, 0, 1, -1}, ArithmeticCase{Op::Sub, -32768, 1, std::nullopt},
-        ArithmeticCase{Op::Sub, 32767, -1, std::nullopt},
-        ArithmeticCase{Op::Sub, -1, -32768, 32767},
         // The delay in milliseconds: 32 seconds fit, 33 do not, either sign.
         ArithmeticCase{Op::Mul, 32, 1000, 32000}, ArithmeticCase{Op::Mul, 33, 1000, std::nullopt},
         ArithmeticCase{Op::Mul, -32, 1000, -32000},
@@ -71,11 +66,5 @@ INSTANTIATE_TEST_SUITE_P(
         ArithmeticCase{Op::Mul, -32768, -1, std::nullopt},
         ArithmeticCase{Op::Mul, -32768, 1, -32768}, ArithmeticCase{Op::Mul, 0, 1000, 0},
         ArithmeticCase{Op::Mul, 8000, 1, 8000}));
-
-TEST(Bool16Test, TrueIsMinusOne)
-{
-    EXPECT_EQ(platform::toBool16(true), -1);
-    EXPECT_EQ(platform::toBool16(false), 0);
-}
 
 } // namespace

@@ -14,6 +14,17 @@ namespace {
 
 using testing_support::RuntimeSpy;
 
+// Whether a handler arriving now would run. Once the end of an earlier
+// handler is forgotten, only a handler left counted as running would keep
+// it out.
+bool aHandlerRunsAfterTheEndIsForgotten()
+{
+    platform::Runtime::resetForTesting();
+    bool ran = false;
+    platform::runHandler([&] { ran = true; });
+    return ran;
+}
+
 TEST(RuntimeTest, UntrappedErrorShowsItsMessageAndEndsWithStatus1)
 {
     bool after = false;
@@ -116,7 +127,7 @@ TEST_P(ForeignExceptionTest, EndsTheProgramWithARunTimeErrorMessage)
     EXPECT_EQ(RuntimeSpy::titles(), QStringList{QStringLiteral("marlenby")});
     EXPECT_EQ(RuntimeSpy::messages(), QStringList{QString::fromUtf8(c.message)});
     EXPECT_EQ(RuntimeSpy::endStatus(), 1);
-    EXPECT_EQ(platform::Runtime::runningHandlers(), 0);
+    EXPECT_TRUE(aHandlerRunsAfterTheEndIsForgotten());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,7 +155,7 @@ TEST(RuntimeTest, ForeignExceptionInANestedHandlerUnwindsTheOuterOneAndRestoresT
     EXPECT_FALSE(outerGoesOn);
     EXPECT_EQ(RuntimeSpy::messages(),
               QStringList{QStringLiteral("Run-time error '7':\n\nOut of memory")});
-    EXPECT_EQ(platform::Runtime::runningHandlers(), 0);
+    EXPECT_TRUE(aHandlerRunsAfterTheEndIsForgotten());
 }
 
 TEST(RuntimeTest, ShowErrorMessageAloneDoesNotEnd)
@@ -153,7 +164,9 @@ TEST(RuntimeTest, ShowErrorMessageAloneDoesNotEnd)
     EXPECT_EQ(RuntimeSpy::messages(),
               QStringList{QStringLiteral("Run-time error '6':\n\nOverflow")});
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
-    EXPECT_FALSE(platform::Runtime::hasEnded());
+    bool ran = false;
+    platform::runHandler([&] { ran = true; });
+    EXPECT_TRUE(ran);
 }
 
 TEST(RuntimeTest, AdviceIsOneLineBelowTheErrorsText)
