@@ -58,7 +58,7 @@ public:
     // picture was the one before it.
     void fitFailed() noexcept { m_fitFailed = true; }
 
-    // How many decodes this show has tried.
+    // Test seam: how many decodes this show has tried.
     [[nodiscard]] int decodeAttempts() const noexcept { return m_attempts; }
 
 signals:

@@ -348,7 +348,7 @@ TEST_F(ChooserTest, OkHidesTheChooserAndStartsANewShow)
     chooser.Dir1->setListIndex(-2);
     chooser.cmdOk->click();
     EXPECT_FALSE(chooser.isVisible());
-    EXPECT_TRUE(platform::Forms::isLoaded(QStringLiteral("mychoice")));
+    EXPECT_NE(platform::Forms::find(QStringLiteral("mychoice")), nullptr);
     const platform::Window *show = platform::Forms::find(QStringLiteral("frmMain"));
     ASSERT_NE(show, nullptr);
     EXPECT_TRUE(show->isVisible());
@@ -366,7 +366,7 @@ TEST_F(ChooserTest, ClosingTheChooserWhileNoShowRunsEndsTheProgram)
     platform::Forms::show(QStringLiteral("mychoice"));
     QCloseEvent event;
     QCoreApplication::sendEvent(&chooser, &event);
-    EXPECT_FALSE(platform::Forms::isLoaded(QStringLiteral("mychoice")));
+    EXPECT_EQ(platform::Forms::find(QStringLiteral("mychoice")), nullptr);
     EXPECT_EQ(RuntimeSpy::endStatus(), 0);
 }
 

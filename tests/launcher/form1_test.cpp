@@ -100,7 +100,7 @@ TEST_P(StartKeyTest, KeyOnTheFocusedStartButtonStartsTheShow)
     Form1 &form = showLauncher();
     QTest::keyClick(form.Command1, GetParam());
     EXPECT_FALSE(form.isVisible());
-    EXPECT_TRUE(Forms::isLoaded(QStringLiteral("Form1"))); // hidden, not unloaded
+    EXPECT_NE(Forms::find(QStringLiteral("Form1")), nullptr); // hidden, not unloaded
     EXPECT_EQ(SlideshowStandIn::loads, 1);
     EXPECT_TRUE(isVisible("frmMain"));
 }
@@ -153,7 +153,7 @@ TEST_F(LauncherTest, ShowThatCannotOpenGivesTheLauncherBackWithItsTextSelected)
                                          "seconds per picture: a number from 1 to 32, or 0 for 8 "
                                          "seconds.")});
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
-    EXPECT_FALSE(Forms::isLoaded(QStringLiteral("frmMain")));
+    EXPECT_EQ(Forms::find(QStringLiteral("frmMain")), nullptr);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Text1->text(), QStringLiteral("5abc"));
     EXPECT_EQ(form.Text1->selectedText(), QStringLiteral("5abc"));
@@ -182,7 +182,7 @@ TEST_F(LauncherTest, ClosingTheLauncherWhileHelpIsUpKeepsTheProgram)
     Form1 &form = showLauncher();
     form.Command3->click();
     closeBox(form);
-    EXPECT_FALSE(Forms::isLoaded(QStringLiteral("Form1")));
+    EXPECT_EQ(Forms::find(QStringLiteral("Form1")), nullptr);
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
 }
 

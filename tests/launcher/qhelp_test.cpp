@@ -65,7 +65,7 @@ TEST_F(LauncherTest, HelpEditsAreKeptAcrossClose)
     help.Text1->setPlainText(QStringLiteral("my notes"));
     help.Command1->click();
     EXPECT_FALSE(help.isVisible());
-    EXPECT_TRUE(Forms::isLoaded(QStringLiteral("Qhelp")));
+    EXPECT_NE(Forms::find(QStringLiteral("Qhelp")), nullptr);
     Qhelp &again = openHelp();
     EXPECT_EQ(&again, &help);
     EXPECT_TRUE(again.isVisible());
@@ -79,7 +79,7 @@ TEST_F(LauncherTest, HelpEditsAreLostAcrossTheCloseBox)
     help.Text1->setPlainText(QStringLiteral("my notes"));
     QCloseEvent event;
     QCoreApplication::sendEvent(&help, &event);
-    EXPECT_FALSE(Forms::isLoaded(QStringLiteral("Qhelp")));
+    EXPECT_EQ(Forms::find(QStringLiteral("Qhelp")), nullptr);
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value()); // the launcher is still up
     Qhelp &fresh = openHelp();
     EXPECT_EQ(fresh.Text1->toPlainText(),

@@ -146,12 +146,12 @@ TEST_F(CommandsTest, EnterBeforeTheFirstTickShowsTheChooserAndUnloadsTheShow)
 {
     FrmMain &show = startShow();
     EXPECT_EQ(testing_support::cursorCount(), -6);
-    EXPECT_FALSE(platform::Forms::isLoaded(QStringLiteral("mychoice")));
+    EXPECT_EQ(platform::Forms::find(QStringLiteral("mychoice")), nullptr);
     key(show, Qt::Key_Return);
     const platform::Window *chooser = platform::Forms::find(QStringLiteral("mychoice"));
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(chooser->isVisible());
-    EXPECT_FALSE(platform::Forms::isLoaded(QStringLiteral("frmMain")));
+    EXPECT_EQ(platform::Forms::find(QStringLiteral("frmMain")), nullptr);
     EXPECT_FALSE(platform::form<launcher::Form1>().isVisible());
     EXPECT_EQ(testing_support::cursorCount(), 6);
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value());

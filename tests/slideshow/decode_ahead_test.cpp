@@ -142,7 +142,7 @@ TEST_F(DecodeAheadTest, EnterDuringAScanLeavesForTheChooserAndDropsTheScan)
     tick(*show);
     ASSERT_EQ(worker.pending(), 1); // the scan
     QTest::keyClick(show, Qt::Key_Return);
-    EXPECT_FALSE(platform::Forms::isLoaded(QStringLiteral("frmMain")));
+    EXPECT_EQ(platform::Forms::find(QStringLiteral("frmMain")), nullptr);
     auto &chooser = platform::form<collection::Mychoice>();
     EXPECT_TRUE(chooser.isVisible());
 

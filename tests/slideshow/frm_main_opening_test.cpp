@@ -161,7 +161,7 @@ TEST_F(SlideshowTest, ClosingHelpDuringTheShowKeepsTheProgram)
     ASSERT_NE(show, nullptr);
     QCloseEvent event;
     QCoreApplication::sendEvent(platform::Forms::find(QStringLiteral("Qhelp")), &event);
-    EXPECT_FALSE(platform::Forms::isLoaded(QStringLiteral("Qhelp")));
+    EXPECT_EQ(platform::Forms::find(QStringLiteral("Qhelp")), nullptr);
     EXPECT_TRUE(show->isVisible());
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
 }

@@ -28,7 +28,7 @@ TEST_F(SlideAdvanceTest, FirstTickLoadsTheChooserHiddenAndScansTheDefaultFolder)
     picture(QStringLiteral("a.jpg"), kRed, {800, 600});
     picture(QStringLiteral("Sub\\b.gif"), kGreen);
     FrmMain &show = startShow();
-    EXPECT_FALSE(platform::Forms::isLoaded(QStringLiteral("mychoice")));
+    EXPECT_EQ(platform::Forms::find(QStringLiteral("mychoice")), nullptr);
     tick(show);
     const auto *chooser = platform::Forms::find(QStringLiteral("mychoice"));
     ASSERT_NE(chooser, nullptr);

@@ -29,12 +29,17 @@ class ResetBetweenTests : public ::testing::EmptyTestEventListener {
 
 void RuntimeSpy::install()
 {
+    recordAgain();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBetweenTests);
+}
+
+void RuntimeSpy::recordAgain()
+{
     platform::Runtime::setMessageSink([](const QString &title, const QString &text) {
         records().titles << title;
         records().messages << text;
     });
     platform::Runtime::setTerminator([](int status) { records().status = status; });
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBetweenTests);
 }
 
 void RuntimeSpy::clear()

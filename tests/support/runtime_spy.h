@@ -14,6 +14,9 @@ class RuntimeSpy {
 public:
     static void install();
     static void clear();
+    // Puts the recorders back after a test installed a message sink of its
+    // own.
+    static void recordAgain();
 
     // The texts of the message boxes shown so far, and their titles.
     [[nodiscard]] static QStringList messages();

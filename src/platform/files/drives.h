@@ -43,7 +43,8 @@ namespace platform {
 // The names come sorted as compareNames() orders them.
 void rememberListedNames(const QString &hostFolder, QStringList sortedNames);
 
-// Drops what rememberListedNames() was told.
+// Drops what rememberListedNames() was told; for the reset of
+// folder_enumeration.h.
 void forgetListedNames();
 
 // The order of every listing: names compared ignoring case, and names that

@@ -86,7 +86,8 @@ struct FolderNames {
 // and what toHostPath raises.
 [[nodiscard]] int getAttr(const QString &windowsPath);
 
-// Forgets the enumeration, as at start.
+// Test seam (the state is private): forgets the enumeration and the names
+// remembered for path resolution, as at start.
 void resetFolderEnumerationForTesting();
 
 } // namespace platform

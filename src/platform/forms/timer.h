@@ -29,14 +29,13 @@ public:
     // The tick handler.
     void onTick(std::function<void()> handler) { m_handler = std::move(handler); }
 
-    // True while a countdown to the next tick runs (enabled, interval > 0).
+    // Test seam, as tests never wait for real time: whether a countdown to
+    // the next tick runs (enabled, interval > 0), how many were started (a
+    // change starts a fresh one), and one tick delivered now as the event
+    // loop would when the interval elapses (nothing happens while the timer
+    // would not tick).
     [[nodiscard]] bool isCounting() const { return m_timer.isActive(); }
-    // How many countdowns have been started: a test can see that a change
-    // started a fresh interval.
     [[nodiscard]] int countdownsStarted() const noexcept { return m_countdowns; }
-
-    // Test seam: delivers one tick now, as the event loop would when the
-    // interval elapses; nothing happens while the timer would not tick.
     void tickForTesting();
 
     // Stops the timer for good (its window is being unloaded).

@@ -91,7 +91,6 @@ public:
     static Window &get(const QString &name);
     // The window of that name if it is loaded, else nullptr; loads nothing.
     [[nodiscard]] static Window *find(const QString &name);
-    [[nodiscard]] static bool isLoaded(const QString &name) { return find(name) != nullptr; }
 
     // Loads the window if needed, then makes it visible, or brings it to the
     // front if it is visible already.
@@ -106,7 +105,7 @@ public:
     // user closed or hid one).
     static void endIfNoWindowVisible();
 
-    // Destroys every window at once; for tests only.
+    // Test seam (the registry is private): destroys every window at once.
     static void unloadAllForTesting();
 };
 

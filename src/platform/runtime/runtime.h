@@ -20,17 +20,19 @@ public:
     using MessageSink = std::function<void(const QString &title, const QString &text)>;
     using Terminator = std::function<void(int status)>;
 
-    // Replace how a run-time error message is shown (default: a line on
-    // standard error; the program shows a message box, see
-    // forms/message_box.h) and how the process ends (default: at once, with
-    // the given status). Tests install recorders here.
+    // Replaces how a run-time error message is shown (default: a line on
+    // standard error; the program shows message boxes, see
+    // forms/message_box.h). Tests install a recorder here.
     static void setMessageSink(MessageSink sink);
-    static void setTerminator(Terminator terminator);
 
     // Runs the hook when the program ends (the End statement, a fatal error),
     // just before the process stops without unwinding: for what must be given
     // back to the system even then. Hooks run in the order they were added.
     static void beforeEnd(std::function<void()> hook);
+
+    // Test seam: replaces how the process ends (default: at once, with the
+    // given status) with a recorder.
+    static void setTerminator(Terminator terminator);
     // Test seam (the state it resets is private): forgets an earlier end, so
     // that handlers run again.
     static void resetForTesting();

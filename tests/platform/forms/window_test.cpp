@@ -64,7 +64,7 @@ protected:
 
 TEST_F(WindowTest, FirstUseLoadsOnceWithoutShowing)
 {
-    EXPECT_FALSE(Forms::isLoaded(QStringLiteral("Probe")));
+    EXPECT_EQ(Forms::find(QStringLiteral("Probe")), nullptr);
     Probe &first = platform::form<Probe>();
     Probe &second = platform::form<Probe>();
     EXPECT_EQ(&first, &second);
@@ -94,7 +94,7 @@ TEST_F(WindowTest, UnloadDestroysAndTheNextUseIsFresh)
     probe.edit->setText(QStringLiteral("edited"));
     platform::Timer *timer = probe.timer;
     Forms::unload(QStringLiteral("Probe"));
-    EXPECT_FALSE(Forms::isLoaded(QStringLiteral("Probe")));
+    EXPECT_EQ(Forms::find(QStringLiteral("Probe")), nullptr);
     EXPECT_FALSE(timer->enabled()); // no tick of an unloaded window
     Probe &fresh = platform::form<Probe>();
     EXPECT_EQ(fresh.edit->text(), QStringLiteral("design"));
@@ -110,7 +110,7 @@ TEST_F(WindowTest, AnErrorInTheLoadReachesTheCallerAndTheWindowStaysLoaded)
     } catch (const platform::RuntimeError &e) {
         EXPECT_EQ(e.number(), platform::err::Overflow);
     }
-    EXPECT_TRUE(Forms::isLoaded(QStringLiteral("Probe")));
+    EXPECT_NE(Forms::find(QStringLiteral("Probe")), nullptr);
 }
 
 TEST_F(WindowTest, CloseBoxUnloadsAndEndsWhenNoWindowIsVisible)
@@ -119,7 +119,7 @@ TEST_F(WindowTest, CloseBoxUnloadsAndEndsWhenNoWindowIsVisible)
     Forms::show(QStringLiteral("Probe"));
     (void)platform::form<Other>(); // loaded, hidden
     closeWithCloseBox(platform::form<Probe>());
-    EXPECT_FALSE(Forms::isLoaded(QStringLiteral("Probe")));
+    EXPECT_EQ(Forms::find(QStringLiteral("Probe")), nullptr);
     EXPECT_EQ(RuntimeSpy::endStatus(), 0);
 }
 
@@ -130,7 +130,7 @@ TEST_F(WindowTest, CloseBoxLeavesTheProgramRunningWhileAnotherWindowIsVisible)
     Forms::show(QStringLiteral("Probe"));
     Forms::show(QStringLiteral("Other"));
     closeWithCloseBox(platform::form<Probe>());
-    EXPECT_FALSE(Forms::isLoaded(QStringLiteral("Probe")));
+    EXPECT_EQ(Forms::find(QStringLiteral("Probe")), nullptr);
     EXPECT_FALSE(RuntimeSpy::endStatus().has_value());
 }
 

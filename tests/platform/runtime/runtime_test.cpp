@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <new>
 #include <ostream>
@@ -168,6 +169,61 @@ TEST(RuntimeTest, ShowErrorMessageAloneDoesNotEnd)
     platform::runHandler([&] { ran = true; });
     EXPECT_TRUE(ran);
 }
+
+// What must be given back to the system runs when the program ends, however
+// it ends, before the process stops.
+struct EndCase {
+    const char *name;
+    std::function<void()> handler;
+    int status;
+};
+
+void PrintTo(const EndCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BeforeEndTest : public ::testing::TestWithParam<EndCase> {
+protected:
+    // Hooks stay for the life of the process: these two write only while a
+    // test of this suite watches.
+    static void SetUpTestSuite()
+    {
+        static const bool added = [] {
+            platform::Runtime::beforeEnd([] { note(QStringLiteral("first")); });
+            platform::Runtime::beforeEnd([] { note(QStringLiteral("second")); });
+            return true;
+        }();
+        (void)added;
+    }
+    void SetUp() override { s_log = &log; }
+    void TearDown() override { s_log = nullptr; }
+
+    static void note(const QString &hook)
+    {
+        if (s_log)
+            *s_log << hook +
+                          (RuntimeSpy::endStatus() ? QStringLiteral(" after the end") : QString());
+    }
+
+    QStringList log;
+    static inline QStringList *s_log = nullptr;
+};
+
+TEST_P(BeforeEndTest, HooksRunInOrderBeforeTheProcessStops)
+{
+    platform::runHandler(GetParam().handler);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(RuntimeSpy::endStatus(), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, BeforeEndTest,
+    ::testing::Values(EndCase{"EndStatement", [] { platform::end(); }, 0},
+                      EndCase{"UntrappedError", [] { platform::raise(platform::err::Overflow); },
+                              1},
+                      EndCase{"ForeignException", [] { throw std::bad_alloc(); }, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RuntimeTest, AdviceIsOneLineBelowTheErrorsText)
 {
