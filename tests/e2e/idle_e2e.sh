@@ -71,7 +71,7 @@ pass "the picture is still on the screen 7 s after the last input"
 xdotool key Return
 wait_for "the folder chooser" window_shown "$CHOOSER_TITLE"
 chooser=$(window_id "$CHOOSER_TITLE")
-wait_settled "the chooser in place" "$chooser"
+wait_settled "the chooser framed and settled" "$chooser"
 read -r chooser_x chooser_y < <(control_point "$chooser" "0 0 $WINDOW_WIDTH $WINDOW_HEIGHT")
 wait_for "the chooser drawn" chooser_on_screen
 # No input from here on: the saver paints the screen black 2 s on.

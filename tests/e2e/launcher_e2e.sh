@@ -9,14 +9,15 @@ program=${1:?path to the marlenby program}
 e2e_start
 "$E2E_ROOT/scripts/prepare-pictures.sh" >/dev/null
 
-# The window manager frames the launcher a moment after it appears, and the
-# program then fits its outer width to the frame, 957 pixels, and centres it:
-# wait_launcher waits for all of that.
 wait_launcher
 title="    $LAUNCHER_TITLE"
 [ "$(xdotool getwindowname "$LAUNCHER")" = "$title" ] || fail "caption is '$(xdotool getwindowname "$LAUNCHER")'"
 pass "launcher caption"
 
+# Outer width: the screen's 15360 twips less 1000, i.e. 957 pixels, centred.
+# The window manager frames the window a moment after it appears, and the
+# program then fits its width to the frame and centres it: wait for all that.
+wait_for "the launcher 957 pixels wide and centred" window_centred "$LAUNCHER" 957
 x=$WINDOW_X y=$WINDOW_Y
 [ "$WINDOW_HEIGHT" -eq 533 ] || fail "client height $WINDOW_HEIGHT, not 533"
 pass "launcher 957 pixels wide, centred at $WINDOW_OUTER_X,$WINDOW_OUTER_Y"

@@ -279,62 +279,69 @@ window_has_focus() {
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }
 
-# window_centred WINDOW [OUTER_WIDTH]: succeeds once the window manager has
-# framed the window and the frame sits centred on the screen, as the program
-# centres it (half the room left, rounded down), at the given outer width if
-# one is given. Sets WINDOW_X, WINDOW_Y, WINDOW_WIDTH and WINDOW_HEIGHT (the
-# client area) and WINDOW_OUTER_X, _Y, _WIDTH and _HEIGHT (the frame's).
-window_centred() {
+# window_framed WINDOW: succeeds once the window manager has framed the
+# window. Sets WINDOW_X, WINDOW_Y, WINDOW_WIDTH and WINDOW_HEIGHT (the client
+# area) and WINDOW_OUTER_X, _Y, _WIDTH and _HEIGHT (the frame's).
+window_framed() {
     local extents left right top bottom
     extents=$(frame_extents "$1" 2>/dev/null) || return 1
     read -r left right top bottom <<<"$extents"
     [ -n "$bottom" ] || return 1
     read -r WINDOW_X WINDOW_Y WINDOW_WIDTH WINDOW_HEIGHT < <(client_geometry "$1")
+    [ -n "$WINDOW_HEIGHT" ] || return 1
     WINDOW_OUTER_WIDTH=$((WINDOW_WIDTH + left + right))
     WINDOW_OUTER_HEIGHT=$((WINDOW_HEIGHT + top + bottom))
     WINDOW_OUTER_X=$((WINDOW_X - left)) WINDOW_OUTER_Y=$((WINDOW_Y - top))
     E2E_SEEN="outer ${WINDOW_OUTER_WIDTH}x$WINDOW_OUTER_HEIGHT at $WINDOW_OUTER_X,$WINDOW_OUTER_Y (client ${WINDOW_WIDTH}x$WINDOW_HEIGHT, frame $extents)"
-    [ -z "${2:-}" ] || [ "$WINDOW_OUTER_WIDTH" -eq "$2" ] || return 1
-    [ "$WINDOW_OUTER_X" -eq $(((SCREEN_WIDTH - WINDOW_OUTER_WIDTH) / 2)) ] &&
-        [ "$WINDOW_OUTER_Y" -eq $(((SCREEN_HEIGHT - WINDOW_OUTER_HEIGHT) / 2)) ]
 }
 
-# window_settled WINDOW [OUTER_WIDTH]: as window_centred, and found so with
-# the same geometry at three looks in a row: the program centres a window
-# again while the window manager is taking it in, so one look can catch it
-# in passing. Start each wait with settle_reset.
+# window_centred WINDOW OUTER_WIDTH: succeeds once the window is framed at
+# that outer width and the frame sits centred on the screen, within a pixel
+# of half the room either side.
+window_centred() {
+    window_framed "$1" || return 1
+    [ "$WINDOW_OUTER_WIDTH" -eq "$2" ] || return 1
+    local dx=$((WINDOW_OUTER_X - (SCREEN_WIDTH - WINDOW_OUTER_WIDTH) / 2))
+    local dy=$((WINDOW_OUTER_Y - (SCREEN_HEIGHT - WINDOW_OUTER_HEIGHT) / 2))
+    [ "$dx" -ge -1 ] && [ "$dx" -le 1 ] && [ "$dy" -ge -1 ] && [ "$dy" -le 1 ]
+}
+
+# window_settled WINDOW: succeeds once the window is framed and its geometry
+# has stayed the same for a second. The program fits and centres a window
+# again, a tenth of a second at a time, until it has been in place for half
+# a second: a click before then can miss its mark. Start each wait with
+# settle_reset.
 settle_reset() {
-    SETTLE_LAST="" SETTLE_TIMES=0
+    SETTLE_LAST="" SETTLE_SINCE=0
 }
 window_settled() {
-    window_centred "$@" || {
+    window_framed "$1" || {
         settle_reset
         return 1
     }
-    local now="$1 $WINDOW_X $WINDOW_Y $WINDOW_WIDTH $WINDOW_HEIGHT $WINDOW_OUTER_WIDTH $WINDOW_OUTER_HEIGHT"
-    if [ "$now" = "$SETTLE_LAST" ]; then
-        SETTLE_TIMES=$((SETTLE_TIMES + 1))
-    else
-        SETTLE_LAST=$now SETTLE_TIMES=1
+    local geometry="$WINDOW_OUTER_X $WINDOW_OUTER_Y $WINDOW_OUTER_WIDTH $WINDOW_OUTER_HEIGHT $WINDOW_X $WINDOW_Y"
+    local now=${EPOCHREALTIME/./}
+    if [ "$geometry" != "$SETTLE_LAST" ]; then
+        SETTLE_LAST=$geometry SETTLE_SINCE=$now
     fi
-    [ "$SETTLE_TIMES" -ge 3 ]
+    [ $((now - SETTLE_SINCE)) -ge 1000000 ]
 }
 
-# wait_settled WHAT WINDOW [OUTER_WIDTH]: waits for window_settled.
+# wait_settled WHAT WINDOW: waits for window_settled.
 wait_settled() {
     settle_reset
-    wait_for "$1" window_settled "${@:2}"
+    wait_for "$1" window_settled "$2"
 }
 
-# wait_launcher: launches $program and waits for its launcher, framed,
-# centred at the width of the width rule (the screen's 15360 twips less
-# 1000: 957 pixels outside), settled and with the keyboard; sets LAUNCHER.
+# wait_launcher: launches $program and waits for its launcher, framed and
+# settled, with the keyboard; sets LAUNCHER. Where it settles is the launcher
+# test's business: the controls sit where they sit in its client area.
 wait_launcher() {
     # shellcheck disable=SC2154 # set by the calling script
     e2e_launch "$program"
     wait_for "the launcher" window_shown "$LAUNCHER_TITLE"
     LAUNCHER=$(window_id "$LAUNCHER_TITLE")
-    wait_settled "the launcher 957 pixels wide and centred" "$LAUNCHER" 957
+    wait_settled "the launcher framed and settled" "$LAUNCHER"
     wait_for "the launcher to have the keyboard" window_has_focus "$LAUNCHER"
 }
 

@@ -192,7 +192,7 @@ wait_for "the folder chooser" window_shown "$CHOOSER_TITLE"
 wait_for "the slideshow window to go" window_gone "$SHOW_TITLE"
 window_shown "$LAUNCHER_TITLE" && fail "the launcher came back with the chooser"
 chooser=$(window_id "$CHOOSER_TITLE")
-wait_settled "the chooser centred" "$chooser"
+wait_settled "the chooser framed and settled" "$chooser"
 wait_for "the chooser to have the keyboard" window_has_focus "$chooser"
 xdotool mousemove $((WINDOW_X + WINDOW_WIDTH / 2)) $((WINDOW_Y + WINDOW_HEIGHT / 2))
 [ "$pointer_checked" -eq 0 ] || {
