@@ -33,6 +33,9 @@ pass() {
 e2e_start() {
     e2e_require_tools
     start_virtual_display
+    # It gives the window manager a few seconds; a loaded machine may need
+    # more, and without it no window is framed.
+    wait_for -t 30 "the window manager" window_manager_running
     E2E_WORK=$(mktemp -d)
     export MARLENBY_DRIVE_C="$E2E_WORK/drive_c"
     mkdir -p "$MARLENBY_DRIVE_C"
@@ -43,6 +46,12 @@ e2e_start() {
     export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
     trap 'e2e_cleanup' EXIT
+}
+
+# window_manager_running: succeeds once a window manager has claimed the
+# screen.
+window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
 }
 
 e2e_cleanup() {
@@ -284,6 +293,7 @@ window_has_focus() {
 # area) and WINDOW_OUTER_X, _Y, _WIDTH and _HEIGHT (the frame's).
 window_framed() {
     local extents left right top bottom
+    E2E_SEEN="no frame"
     extents=$(frame_extents "$1" 2>/dev/null) || return 1
     read -r left right top bottom <<<"$extents"
     [ -n "$bottom" ] || return 1
