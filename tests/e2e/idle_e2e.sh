@@ -40,38 +40,57 @@ expect_screen() {
     screen_is "$1" "$2" || fail "$2: the screen is not $1 (see $E2E_WORK/$2.png)"
 }
 
+# chooser_on_screen: a screenshot now shows the chooser's file list, white,
+# at the chooser's centre (the picture's one line is at the list's top).
+# Each look first moves the pointer a pixel, to or from (5,5): the input
+# keeps the saver off while the chooser is being drawn.
+nudge=0
+chooser_on_screen() {
+    nudge=$((1 - nudge))
+    xdotool mousemove $((5 + nudge)) 5
+    screenshot "$E2E_WORK/chooser.png"
+    E2E_SEEN=$(pixel "$E2E_WORK/chooser.png" "$chooser_x" "$chooser_y")
+    colour_near "$E2E_SEEN" ffffff 40
+}
+
 # The saver is set once the show is up: starting it from the launcher leaves
-# the screen without input for longer than 2 s here and there.
+# the screen without input for longer than 2 s here and there. Without input
+# it would start 2 s on: the 7 s waits below prove it does not.
 start_show 1
 xset s 2 0
 xset s noblank
 settings=$(saver_settings)
 echo "$settings"
 xdotool mousemove 5 5
-wait_until 15 "the picture" screen_is ff0000 picture
-sleep 7 # no input from here on: the saver would have started after 2 s
+wait_for "the picture" screen_is ff0000 picture
+# A fixed wait, as the saver must NOT start: no input from here on, 7 s.
+sleep 7
 expect_screen ff0000 "picture-after-7-s"
 pass "the picture is still on the screen 7 s after the last input"
 
 xdotool key Return
-wait_until 15 "the folder chooser" window_shown "Select location of files"
-sleep 4
-expect_screen 000000 "saver-over-the-chooser"
+wait_for "the folder chooser" window_shown "$CHOOSER_TITLE"
+chooser=$(window_id "$CHOOSER_TITLE")
+wait_settled "the chooser framed and settled" "$chooser"
+read -r chooser_x chooser_y < <(control_point "$chooser" "0 0 $WINDOW_WIDTH $WINDOW_HEIGHT")
+wait_for "the chooser drawn" chooser_on_screen
+# No input from here on: the saver paints the screen black 2 s on.
+wait_for "the saver over the chooser (see $E2E_WORK/saver-over-the-chooser.png)" \
+    screen_is 000000 "saver-over-the-chooser"
 pass "once Enter has left the show, the saver starts again"
 
-chooser=$(window_id "Select location of files")
-xdotool mousemove 5 5 # wakes the saver
-sleep 0.5
-read -r cx cy _ < <(client_geometry "$chooser")
-xdotool mousemove $((cx + 176 + 40)) $((cy + 488 + 12)) click 1
-wait_until 15 "a new slideshow window after Ok" window_shown "Slideshow Program"
-wait_until 15 "the picture in the new show" screen_is ff0000 new-show
+# Input wakes the saver.
+wait_for "the chooser back from under the saver" chooser_on_screen
+click_control "$chooser" "$CHOOSER_OK"
+wait_for "a new slideshow window after Ok" window_shown "$SHOW_TITLE"
+wait_for "the picture in the new show" screen_is ff0000 new-show
+# A fixed wait, as the saver must NOT start: no input since Ok, 7 s.
 sleep 7
 expect_screen ff0000 "new-show-after-7-s"
 pass "the show that Ok starts holds the saver off again"
 
 xdotool key Escape
-wait_until 15 "the program to end after Esc" program_ended "$PROGRAM_PID"
+wait_for "the program to end after Esc" program_ended "$PROGRAM_PID"
 PROGRAM_PID=""
 [ "$(saver_settings)" = "$settings" ] ||
     fail "the saver's settings changed: $(saver_settings)"

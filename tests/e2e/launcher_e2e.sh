@@ -2,66 +2,49 @@
 # The program starts at its launcher, centred at the width of the width rule;
 # a delay typed in and Start leave a black window over the whole screen.
 #   launcher_e2e.sh PATH_TO_MARLENBY
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 program=${1:?path to the marlenby program}
 
 e2e_start
 "$E2E_ROOT/scripts/prepare-pictures.sh" >/dev/null
-e2e_launch "$program"
 
-title="    Velquist Dunmoray 1 with viewer"
-wait_for "the launcher" window_id "Velquist Dunmoray 1 with viewer"
-launcher=$(window_id "Velquist Dunmoray 1 with viewer")
-[ "$(xdotool getwindowname "$launcher")" = "$title" ] || fail "caption is '$(xdotool getwindowname "$launcher")'"
+wait_launcher
+title="    $LAUNCHER_TITLE"
+[ "$(xdotool getwindowname "$LAUNCHER")" = "$title" ] || fail "caption is '$(xdotool getwindowname "$LAUNCHER")'"
 pass "launcher caption"
 
 # Outer width: the screen's 15360 twips less 1000, i.e. 957 pixels, centred.
 # The window manager frames the window a moment after it appears, and the
-# program then fits its width to the frame: wait for both.
-launcher_placed() {
-    local extents
-    extents=$(frame_extents "$launcher" 2>/dev/null) || return 1
-    [ -n "$extents" ] || return 1
-    read -r fl fr ft fb <<<"$extents"
-    read -r x y w h < <(client_geometry "$launcher")
-    outer=$((w + fl + fr))
-    left=$((x - fl))
-    [ "$outer" -eq 957 ] && [ "$left" -ge 32 ] && [ "$left" -le 34 ]
-}
-deadline=$((SECONDS + 15))
-until launcher_placed; do
-    [ "$SECONDS" -lt "$deadline" ] ||
-        fail "launcher not 957 pixels wide and centred: outer ${outer:-?} (client ${w:-?}, frame ${fl:-?}+${fr:-?}), left ${left:-?}"
-    sleep 0.1
-done
-[ "$h" -eq 533 ] || fail "client height $h, not 533"
-pass "launcher 957 pixels wide, centred at $left"
+# program then fits its width to the frame and centres it: wait for all that.
+wait_for "the launcher 957 pixels wide and centred" window_centred "$LAUNCHER" 957
+x=$WINDOW_X y=$WINDOW_Y
+[ "$WINDOW_HEIGHT" -eq 533 ] || fail "client height $WINDOW_HEIGHT, not 533"
+pass "launcher 957 pixels wide, centred at $WINDOW_OUTER_X,$WINDOW_OUTER_Y"
 
 screenshot "$E2E_WORK/launcher.png"
 # The photograph's sky at the top left; the black strip of the label.
 top_left=$(pixel "$E2E_WORK/launcher.png" $((x + 5)) $((y + 5)))
-[ "$top_left" != "c0ffff" ] && [ "$top_left" != "000000" ] || fail "no photograph at the top left ($top_left)"
+if [ "$top_left" = "c0ffff" ] || [ "$top_left" = "000000" ]; then
+    fail "no photograph at the top left ($top_left)"
+fi
 # White letters on a black strip: mostly dark.
-strip=$(mean "$E2E_WORK/launcher.png" $((x + 8)) $((y + 512)) 337 17)
+read -r label_left label_top label_width label_height <<<"$LAUNCHER_LABEL"
+strip=$(mean "$E2E_WORK/launcher.png" $((x + label_left)) $((y + label_top)) "$label_width" "$label_height")
 awk -v m="$strip" 'BEGIN { exit !(m < 0.4) }' || fail "the label strip is not black (mean $strip)"
 pass "photograph and label strip drawn"
 
-# Type a delay into the delay box and press Start.
-xdotool mousemove $((x + 352 + 16)) $((y + 512 + 12)) click 1
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 50 "9"
-xdotool mousemove $((x + 616 + 48)) $((y + 416 + 12)) click 1
-
-wait_for "the slideshow window" window_id "Slideshow Program"
-sleep 0.5
-[ -z "$(window_id "Velquist Dunmoray 1 with viewer")" ] || fail "the launcher is still visible"
-show=$(window_id "Slideshow Program")
-read -r sx sy sw sh < <(client_geometry "$show")
+# Type a delay into the delay box and press Start: the slideshow window comes
+# over the whole screen and the launcher goes.
+start_from_launcher 9
+read -r sx sy sw sh < <(client_geometry "$SHOW")
 [ "$sx $sy $sw $sh" = "0 0 1024 768" ] || fail "slideshow window at $sx $sy $sw $sh"
-screenshot "$E2E_WORK/show.png"
-for point in "0 0" "1023 0" "0 767" "1023 767" "512 384" "100 700"; do
-    # shellcheck disable=SC2086
-    expect_pixel "$E2E_WORK/show.png" $point 000000
-done
+# Black at the corners, the centre and near the bottom left once it is drawn.
+screen_black() {
+    screenshot "$E2E_WORK/show.png"
+    E2E_SEEN=$(pixels "$E2E_WORK/show.png" 0,0 1023,0 0,767 1023,767 512,384 100,700 | tr '\n' ' ')
+    [ "$E2E_SEEN" = "000000 000000 000000 000000 000000 000000 " ]
+}
+wait_for "a black window over the whole screen (see $E2E_WORK/show.png)" screen_black
 pass "black window over the whole screen"
 echo "1 passed, 0 failed"

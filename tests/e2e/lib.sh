@@ -1,6 +1,6 @@
 # Helpers of the end-to-end tests: the program under Xvfb with openbox,
 # driven by xdotool and checked on screenshots.
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # its constants are for the scripts sourcing it
 set -euo pipefail
 
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -33,6 +33,9 @@ pass() {
 e2e_start() {
     e2e_require_tools
     start_virtual_display
+    # It gives the window manager a few seconds; a loaded machine may need
+    # more, and without it no window is framed.
+    wait_for -t 30 "the window manager" window_manager_running
     E2E_WORK=$(mktemp -d)
     export MARLENBY_DRIVE_C="$E2E_WORK/drive_c"
     mkdir -p "$MARLENBY_DRIVE_C"
@@ -45,8 +48,16 @@ e2e_start() {
     trap 'e2e_cleanup' EXIT
 }
 
+# window_manager_running: succeeds once a window manager has claimed the
+# screen.
+window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+
 e2e_cleanup() {
-    [ -n "${PROGRAM_PID:-}" ] && kill "$PROGRAM_PID" 2>/dev/null || true
+    if [ -n "${PROGRAM_PID:-}" ]; then
+        kill "$PROGRAM_PID" 2>/dev/null || true
+    fi
     kill "${MARLENBY_WM_PID:-}" "${MARLENBY_XVFB_PID:-}" 2>/dev/null || true
     [ -n "${E2E_KEEP:-}" ] || rm -rf "${E2E_WORK:-/nonexistent}"
 }
@@ -56,17 +67,26 @@ e2e_launch() {
     PROGRAM_PID=$!
 }
 
-# wait_for WHAT COMMAND...: retries the command for up to 10 seconds.
+# wait_for [-t SECONDS] WHAT COMMAND...: retries the command every tenth of
+# a second until it succeeds, for up to 15 seconds or the given ones; the one
+# way the tests wait for something to happen. The command runs in this shell,
+# so what it sets stays set; what it puts in E2E_SEEN (what it last saw) goes
+# into the message when the wait times out.
 wait_for() {
-    local what=$1 i
+    local seconds=15
+    if [ "$1" = -t ]; then
+        seconds=$2
+        shift 2
+    fi
+    local what=$1 deadline=$((SECONDS + seconds))
     shift
-    for i in $(seq 1 100); do
-        if "$@" >/dev/null 2>&1; then
-            return 0
+    E2E_SEEN=""
+    until "$@" >/dev/null 2>&1; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            fail "timed out after ${seconds} s waiting for $what${E2E_SEEN:+ (last seen: $E2E_SEEN)} (windows: $(visible_windows))"
         fi
         sleep 0.1
     done
-    fail "timed out waiting for $what"
 }
 
 # The id of the visible window whose title matches the pattern.
@@ -109,19 +129,6 @@ expect_pixel() {
         local a=$((16#${got:$i:2})) b=$((16#${want:$i:2}))
         local d=$((a > b ? a - b : b - a))
         [ "$d" -le "$tolerance" ] || fail "pixel ($x,$y) of $file is $got, not $want"
-    done
-}
-
-# wait_until SECONDS WHAT COMMAND...: retries the command until it succeeds,
-# for up to the given seconds. The command runs in this shell, so what it
-# sets stays set.
-wait_until() {
-    local seconds=$1 what=$2 deadline
-    shift 2
-    deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "timed out after ${seconds} s waiting for $what (windows: $(visible_windows))"
-        sleep 0.1
     done
 }
 
@@ -236,26 +243,139 @@ program_ended() {
     [ "${stat:0:1}" = Z ] || [ "${stat:0:1}" = X ]
 }
 
-# start_show DELAY: launches $program, types the delay into the launcher and
-# presses Start; waits for the slideshow window over the whole screen.
-start_show() {
+# --- The windows -------------------------------------------------------------
+readonly SCREEN_WIDTH=1024 SCREEN_HEIGHT=768
+readonly LAUNCHER_TITLE="Velquist Dunmoray 1 with viewer"
+readonly SHOW_TITLE="Slideshow Program"
+readonly CHOOSER_TITLE="Select location of files"
+
+# Where the controls the tests click sit in their windows: "LEFT TOP WIDTH
+# HEIGHT" in pixels from the top left of the window's client area. The forms
+# place them in twips (src/launcher/form1.cpp, src/collection/mychoice.cpp),
+# 15 twips to the pixel at the 96 dpi the tests run at.
+readonly LAUNCHER_DELAY_BOX="352 512 33 27" # Text1: 5280, 7680, 495, 405
+readonly LAUNCHER_START="616 416 97 25"     # Command1: 9240, 6240, 1455, 375
+readonly LAUNCHER_LABEL="8 512 337 17"      # Label1: 120, 7680, 5055, 255
+readonly CHOOSER_FOLDERS="8 32 417 186"     # Dir1: 120, 480, 6255, 2790
+readonly CHOOSER_OK="176 488 81 25"         # cmdOk: 2640, 7320, 1215, 375
+# The folder list's rows: the first starts inside the list's 1 pixel border,
+# each is as high as a line of its font (18 pixels under Xvfb's fonts).
+readonly CHOOSER_FOLDER_ROW_TOP=1 CHOOSER_FOLDER_ROW_HEIGHT=18
+
+# control_point WINDOW CONTROL [DX DY]: "X Y" on the screen of the control's
+# centre, or of the point DX,DY inside it.
+control_point() {
+    local left top width height x y
+    read -r left top width height <<<"$2"
+    read -r x y _ < <(client_geometry "$1")
+    echo "$((x + left + ${3:-$((width / 2))})) $((y + top + ${4:-$((height / 2))}))"
+}
+
+# click_control WINDOW CONTROL [DX DY]: a left click there.
+click_control() {
+    local x y
+    read -r x y < <(control_point "$@")
+    xdotool mousemove "$x" "$y" click 1
+}
+
+# window_gone TITLE: succeeds once no visible window's title matches.
+window_gone() {
+    ! window_shown "$1"
+}
+
+# window_has_focus WINDOW: succeeds while the window has the keyboard.
+window_has_focus() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+# window_framed WINDOW: succeeds once the window manager has framed the
+# window. Sets WINDOW_X, WINDOW_Y, WINDOW_WIDTH and WINDOW_HEIGHT (the client
+# area) and WINDOW_OUTER_X, _Y, _WIDTH and _HEIGHT (the frame's).
+window_framed() {
+    local extents left right top bottom
+    E2E_SEEN="no frame"
+    extents=$(frame_extents "$1" 2>/dev/null) || return 1
+    read -r left right top bottom <<<"$extents"
+    [ -n "$bottom" ] || return 1
+    read -r WINDOW_X WINDOW_Y WINDOW_WIDTH WINDOW_HEIGHT < <(client_geometry "$1")
+    [ -n "$WINDOW_HEIGHT" ] || return 1
+    WINDOW_OUTER_WIDTH=$((WINDOW_WIDTH + left + right))
+    WINDOW_OUTER_HEIGHT=$((WINDOW_HEIGHT + top + bottom))
+    WINDOW_OUTER_X=$((WINDOW_X - left)) WINDOW_OUTER_Y=$((WINDOW_Y - top))
+    E2E_SEEN="outer ${WINDOW_OUTER_WIDTH}x$WINDOW_OUTER_HEIGHT at $WINDOW_OUTER_X,$WINDOW_OUTER_Y (client ${WINDOW_WIDTH}x$WINDOW_HEIGHT, frame $extents)"
+}
+
+# window_centred WINDOW OUTER_WIDTH: succeeds once the window is framed at
+# that outer width and the frame sits centred on the screen, within a pixel
+# of half the room either side.
+window_centred() {
+    window_framed "$1" || return 1
+    [ "$WINDOW_OUTER_WIDTH" -eq "$2" ] || return 1
+    local dx=$((WINDOW_OUTER_X - (SCREEN_WIDTH - WINDOW_OUTER_WIDTH) / 2))
+    local dy=$((WINDOW_OUTER_Y - (SCREEN_HEIGHT - WINDOW_OUTER_HEIGHT) / 2))
+    [ "$dx" -ge -1 ] && [ "$dx" -le 1 ] && [ "$dy" -ge -1 ] && [ "$dy" -le 1 ]
+}
+
+# window_settled WINDOW: succeeds once the window is framed and its geometry
+# has stayed the same for a second. The program fits and centres a window
+# again, a tenth of a second at a time, until it has been in place for half
+# a second: a click before then can miss its mark. Start each wait with
+# settle_reset.
+settle_reset() {
+    SETTLE_LAST="" SETTLE_SINCE=0
+}
+window_settled() {
+    window_framed "$1" || {
+        settle_reset
+        return 1
+    }
+    local geometry="$WINDOW_OUTER_X $WINDOW_OUTER_Y $WINDOW_OUTER_WIDTH $WINDOW_OUTER_HEIGHT $WINDOW_X $WINDOW_Y"
+    local now=${EPOCHREALTIME/./}
+    if [ "$geometry" != "$SETTLE_LAST" ]; then
+        SETTLE_LAST=$geometry SETTLE_SINCE=$now
+    fi
+    [ $((now - SETTLE_SINCE)) -ge 1000000 ]
+}
+
+# wait_settled WHAT WINDOW: waits for window_settled.
+wait_settled() {
+    settle_reset
+    wait_for "$1" window_settled "$2"
+}
+
+# wait_launcher: launches $program and waits for its launcher, framed and
+# settled, with the keyboard; sets LAUNCHER. Where it settles is the launcher
+# test's business: the controls sit where they sit in its client area.
+wait_launcher() {
     # shellcheck disable=SC2154 # set by the calling script
     e2e_launch "$program"
-    wait_until 15 "the launcher" window_shown "Velquist Dunmoray 1 with viewer"
-    local launcher x y
-    launcher=$(window_id "Velquist Dunmoray 1 with viewer")
-    sleep 1 # let the window manager frame it and the program fit the frame
-    read -r x y _ < <(client_geometry "$launcher")
-    xdotool mousemove $((x + 352 + 16)) $((y + 512 + 12)) click 1
+    wait_for "the launcher" window_shown "$LAUNCHER_TITLE"
+    LAUNCHER=$(window_id "$LAUNCHER_TITLE")
+    wait_settled "the launcher framed and settled" "$LAUNCHER"
+    wait_for "the launcher to have the keyboard" window_has_focus "$LAUNCHER"
+}
+
+# start_from_launcher DELAY: types the delay into the launcher's delay box and
+# presses Start; waits for the slideshow window over the whole screen and
+# the launcher gone; sets SHOW.
+start_from_launcher() {
+    click_control "$LAUNCHER" "$LAUNCHER_DELAY_BOX"
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 50 "$1"
-    xdotool mousemove $((x + 616 + 48)) $((y + 416 + 12)) click 1
-    wait_until 15 "the slideshow window" window_shown "Slideshow Program"
-    local show
-    show=$(window_id "Slideshow Program")
-    wait_until 15 "the slideshow window over the screen" covers_screen "$show"
+    click_control "$LAUNCHER" "$LAUNCHER_START"
+    wait_for "the slideshow window" window_shown "$SHOW_TITLE"
+    SHOW=$(window_id "$SHOW_TITLE")
+    wait_for "the slideshow window over the screen" covers_screen "$SHOW"
+    wait_for "the launcher to go" window_gone "$LAUNCHER_TITLE"
+}
+
+# start_show DELAY: launches $program and starts a show with that delay.
+start_show() {
+    wait_launcher
+    start_from_launcher "$1"
 }
 
 covers_screen() {
-    [ "$(client_geometry "$1")" = "0 0 1024 768" ]
+    E2E_SEEN=$(client_geometry "$1")
+    [ "$E2E_SEEN" = "0 0 $SCREEN_WIDTH $SCREEN_HEIGHT" ]
 }

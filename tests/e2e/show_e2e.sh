@@ -70,11 +70,13 @@ look() {
 
 showing() {
     look
+    E2E_SEEN=$SHOWN
     [ "$SHOWN" = "$1" ]
 }
 
 showing_other_than() {
     look
+    E2E_SEEN=$SHOWN
     case $SHOWN in a | b | c | d) [ "$SHOWN" != "$1" ] ;; *) return 1 ;; esac
 }
 
@@ -113,13 +115,9 @@ pointer_checked=1
     echo "note: the X server does not give the pointer's image; pointer checks skipped"
 }
 
-window_gone() {
-    ! window_shown "$1"
-}
-
 # expect_exit WHAT: the program ends, with status 0.
 expect_exit() {
-    wait_until 15 "the program to end after $1" program_ended "$PROGRAM_PID"
+    wait_for "the program to end after $1" program_ended "$PROGRAM_PID"
     local status=0
     wait "$PROGRAM_PID" || status=$?
     PROGRAM_PID=""
@@ -129,45 +127,45 @@ expect_exit() {
 # --- First run: the pictures of the default folder --------------------------
 start_show 1
 [ "$pointer_checked" -eq 0 ] || {
-    wait_until 15 "the pointer to be hidden over the show" pointer_is hidden
+    wait_for "the pointer to be hidden over the show" pointer_is hidden
 }
 for name in a b c d; do
-    wait_until 15 "picture $name" showing "$name"
+    wait_for "picture $name" showing "$name"
     expect_placement "$name"
     cp "$SHOT" "$E2E_WORK/picture-$name.png"
 done
 ok "a, b, c and d shown one by one, each fitted and centred on black"
 
-wait_until 15 "the folder list in C:\\TEST.TXT" test_txt_holds \
+wait_for "the folder list in C:\\TEST.TXT" test_txt_holds \
     "$horses_c\\" "$horses_c\\Second\\" "$horses_c\\Second\\Third\\"
 ok "C:\\TEST.TXT lists the default folder and the folders below it"
 
 # The show wraps: after d comes a again.
-wait_until 15 "picture a again after d" showing a
+wait_for "picture a again after d" showing a
 ok "the show starts over after the last picture"
 
 # Up: the delay grows to 2 s and the slide timer restarts about 2 s after
 # the key, so the picture stays for some 4 s where it stayed for 1 s.
-wait_until 15 "the next picture" showing_other_than a
+wait_for "the next picture" showing_other_than a
 xdotool key Up
-sleep 0.3
+sleep 0.3 # fixed: Up changes nothing on the screen; a moment for the program to take it
 look
 held=$SHOWN
 cp "$SHOT" "$E2E_WORK/up-1.png"
-sleep 1.7
+sleep 1.7 # fixed: the picture must NOT change over this period
 look
 cp "$SHOT" "$E2E_WORK/up-2.png"
 [ "$SHOWN" = "$held" ] || fail "Up: $held gave way to $SHOWN within 2 s (delay 1 s, restart 2 s)"
-wait_until 15 "the show to go on after Up" showing_other_than "$held"
+wait_for "the show to go on after Up" showing_other_than "$held"
 ok "Up holds the picture for the restart, then the show goes on"
 
 # Space: the show stops on the picture it shows.
-wait_until 15 "the next picture" showing_other_than "$SHOWN"
+wait_for "the next picture" showing_other_than "$SHOWN"
 xdotool key space
-sleep 0.3
+sleep 0.3 # fixed: Space changes nothing on the screen; a moment for the program to take it
 look
 held=$SHOWN
-sleep 5
+sleep 5 # fixed: the picture must NOT change over this period
 look
 cp "$SHOT" "$E2E_WORK/paused.png"
 [ "$SHOWN" = "$held" ] || fail "Space: $held gave way to $SHOWN during the pause"
@@ -175,59 +173,92 @@ ok "Space pauses the show"
 
 # Up again: the show resumes (delay now 3 s).
 xdotool key Up
-wait_until 15 "the show to resume after Up" showing_other_than "$held"
+wait_for "the show to resume after Up" showing_other_than "$held"
 ok "Up resumes a paused show"
 
 # Space pauses again after that resume.
 xdotool key space
-sleep 0.3
+sleep 0.3 # fixed: Space changes nothing on the screen; a moment for the program to take it
 look
 held=$SHOWN
-sleep 4.5
+sleep 4.5 # fixed: the picture must NOT change over this period
 look
 [ "$SHOWN" = "$held" ] || fail "Space after a resume: $held gave way to $SHOWN"
 ok "Space pauses again after a resume"
 
 # Enter: the chooser comes up, the show goes, the pointer shows again.
 xdotool key Return
-wait_until 15 "the folder chooser" window_shown "Select location of files"
-wait_until 15 "the slideshow window to go" window_gone "Slideshow Program"
-window_shown "Velquist Dunmoray 1 with viewer" && fail "the launcher came back with the chooser"
-chooser=$(window_id "Select location of files")
-sleep 0.5 # let the window manager place it
-read -r cx cy cw ch < <(client_geometry "$chooser")
-xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2))
+wait_for "the folder chooser" window_shown "$CHOOSER_TITLE"
+wait_for "the slideshow window to go" window_gone "$SHOW_TITLE"
+window_shown "$LAUNCHER_TITLE" && fail "the launcher came back with the chooser"
+chooser=$(window_id "$CHOOSER_TITLE")
+wait_settled "the chooser framed and settled" "$chooser"
+wait_for "the chooser to have the keyboard" window_has_focus "$chooser"
+xdotool mousemove $((WINDOW_X + WINDOW_WIDTH / 2)) $((WINDOW_Y + WINDOW_HEIGHT / 2))
 [ "$pointer_checked" -eq 0 ] || {
-    wait_until 15 "the pointer to show over the chooser" pointer_is shown
+    wait_for "the pointer to show over the chooser" pointer_is shown
 }
 take_shot
 cp "$SHOT" "$E2E_WORK/chooser.png"
 ok "Enter leaves the show for the chooser, pointer shown"
 
-# In the folder list (its top row is drive C), highlight the last entry,
-# Second, the only folder below horses; then Ok.
-xdotool mousemove $((cx + 8 + 60)) $((cy + 32 + 8)) click 1
-sleep 0.3
+# In the folder list, highlight the last entry, Second, the only folder below
+# horses; then Ok. The list's rows: C:\, Program files, marlenby, horses
+# (the folder the chooser opens on, highlighted), Second.
+folder_rows=5
+# folder_row_point N: "X,Y" on the screen of the right end of row N, past
+# any name.
+folder_row_point() {
+    local width x y
+    read -r _ _ width _ <<<"$CHOOSER_FOLDERS"
+    read -r x y < <(control_point "$chooser" "$CHOOSER_FOLDERS" $((width - 20)) \
+        $((CHOOSER_FOLDER_ROW_TOP + $1 * CHOOSER_FOLDER_ROW_HEIGHT + CHOOSER_FOLDER_ROW_HEIGHT / 2)))
+    echo "$x,$y"
+}
+# The rows' points, and below them that of the empty row after the last.
+row_points=()
+for row in $(seq 0 "$folder_rows"); do
+    row_points+=("$(folder_row_point "$row")")
+done
+# highlighted_row N: a screenshot now shows row N of the folder list, and no
+# other, highlighted: not in the colour of the empty row.
+highlighted_row() {
+    local colours row row_is want
+    take_shot
+    mapfile -t colours < <(pixels "$SHOT" "${row_points[@]}")
+    E2E_SEEN=""
+    for row in $(seq 0 $((folder_rows - 1))); do
+        row_is=highlighted want=plain
+        if colour_near "${colours[$row]}" "${colours[$folder_rows]}" 40; then
+            row_is=plain
+        fi
+        [ "$row" -ne "$1" ] || want=highlighted
+        E2E_SEEN+="row $row $row_is; "
+        [ "$row_is" = "$want" ] || return 1
+    done
+}
+wait_for "horses highlighted in the folder list" highlighted_row 3
+click_control "$chooser" "$CHOOSER_FOLDERS" 60 $((CHOOSER_FOLDER_ROW_TOP + CHOOSER_FOLDER_ROW_HEIGHT / 2))
+wait_for "C:\\ highlighted after a click on it" highlighted_row 0
 xdotool key End
-sleep 0.3
-take_shot
+wait_for "Second highlighted after End" highlighted_row 4
 cp "$SHOT" "$E2E_WORK/chooser-second.png"
-xdotool mousemove $((cx + 176 + 40)) $((cy + 488 + 12)) click 1
-wait_until 15 "a new slideshow window after Ok" window_shown "Slideshow Program"
-wait_until 15 "the chooser to go after Ok" window_gone "Select location of files"
-wait_until 15 "picture d of the folder Second" showing d
+click_control "$chooser" "$CHOOSER_OK"
+wait_for "a new slideshow window after Ok" window_shown "$SHOW_TITLE"
+wait_for "the chooser to go after Ok" window_gone "$CHOOSER_TITLE"
+wait_for "picture d of the folder Second" showing d
 expect_placement d
 cp "$SHOT" "$E2E_WORK/second-show.png"
-wait_until 15 "the folder list of Second in C:\\TEST.TXT" test_txt_holds \
+wait_for "the folder list of Second in C:\\TEST.TXT" test_txt_holds \
     "$horses_c\\Second\\" "$horses_c\\Second\\Third\\"
 ok "Ok starts a new show of the highlighted folder"
 
 # Only d is in that tree: the next ticks show it again and again.
-sleep 2.5
+sleep 2.5 # fixed: two ticks or more, over which the picture must NOT change
 look
 [ "$SHOWN" = d ] || fail "the show of Second shows $SHOWN"
 [ "$pointer_checked" -eq 0 ] || {
-    wait_until 15 "the pointer to be hidden over the new show" pointer_is hidden
+    wait_for "the pointer to be hidden over the new show" pointer_is hidden
 }
 ok "the new show stays on Second's one picture, pointer hidden"
 
@@ -237,14 +268,14 @@ ok "Esc ends the program"
 
 # --- A click on the picture ends the program ---------------------------------
 start_show 1
-wait_until 15 "picture a" showing a
+wait_for "picture a" showing a
 xdotool mousemove 512 384 click 1
 expect_exit "a click on the picture"
 ok "a click on the picture ends the program"
 
 # --- A click on the black around it too -------------------------------------
 start_show 1
-wait_until 15 "picture a" showing a
+wait_for "picture a" showing a
 xdotool mousemove 60 60 click 1
 expect_exit "a click on the black around the picture"
 ok "a click on the black around the picture ends the program"
@@ -282,23 +313,23 @@ test_txt_whole_lines() {
 log_before=$(stat -c %s "$E2E_WORK/program.log")
 start_show 1
 for round in 1 2; do
-    wait_until 30 "the red picture among the hostile files (round $round)" showing a
-    wait_until 30 "the blue picture among the hostile files (round $round)" showing c
+    wait_for -t 30 "the red picture among the hostile files (round $round)" showing a
+    wait_for -t 30 "the blue picture among the hostile files (round $round)" showing c
 done
 cp "$SHOT" "$E2E_WORK/hostile.png"
-wait_until 15 "whole CR LF lines in C:\\TEST.TXT" test_txt_whole_lines
+wait_for "whole CR LF lines in C:\\TEST.TXT" test_txt_whole_lines
 ok "the show goes on through a hostile folder, and C:\\TEST.TXT holds whole lines"
 
 # Responsive: Space pauses at once, Up resumes, Esc ends.
 xdotool key space
-sleep 0.3
+sleep 0.3 # fixed: Space changes nothing on the screen; a moment for the program to take it
 look
 held=$SHOWN
-sleep 3
+sleep 3 # fixed: the picture must NOT change over this period
 look
 [ "$SHOWN" = "$held" ] || fail "Space over the hostile folder: $held gave way to $SHOWN"
 xdotool key Up
-wait_until 15 "the show to resume over the hostile folder" showing_other_than "$held"
+wait_for "the show to resume over the hostile folder" showing_other_than "$held"
 xdotool key Escape
 expect_exit "Esc over the hostile folder"
 written=$(tail -c +$((log_before + 1)) "$E2E_WORK/program.log")
