@@ -158,19 +158,33 @@ void Window::showEvent(QShowEvent *event)
     centreWhenFramed(100);
 }
 
+// The window's frame as the window system has it now: the widget's own
+// frameGeometry() can keep a frame read before the window manager framed
+// the window.
+QRect Window::outerGeometry() const
+{
+    if (const QWindow *handle = windowHandle())
+        return handle->frameGeometry();
+    return frameGeometry();
+}
+
 void Window::centreOnScreen()
 {
     fitOuterWidth();
     const QRect screen = screenGeometry();
-    const QSize outer = frameGeometry().size();
-    move(screen.x() + (screen.width() - outer.width()) / 2,
-         screen.y() + (screen.height() - outer.height()) / 2);
+    const QSize outer = outerGeometry().size();
+    const QPoint topLeft(screen.x() + (screen.width() - outer.width()) / 2,
+                         screen.y() + (screen.height() - outer.height()) / 2);
+    if (QWindow *handle = windowHandle())
+        handle->setFramePosition(topLeft);
+    else
+        move(topLeft);
 }
 
 bool Window::isCentred() const
 {
     const QRect screen = screenGeometry();
-    const QRect outer = frameGeometry();
+    const QRect outer = outerGeometry();
     return (m_outerWidthPixels < 0 || outer.width() == m_outerWidthPixels) &&
            outer.x() == screen.x() + (screen.width() - outer.width()) / 2 &&
            outer.y() == screen.y() + (screen.height() - outer.height()) / 2;

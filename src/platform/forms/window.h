@@ -62,6 +62,7 @@ private:
     void showOnScreen();
     void fitOuterWidth();
     void centreOnScreen();
+    [[nodiscard]] QRect outerGeometry() const;
     [[nodiscard]] bool isCentred() const;
     void centreWhenFramed(int triesLeft, int timesInPlace = 0);
     [[nodiscard]] int frameWidthPixels() const;
