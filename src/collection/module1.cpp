@@ -3,6 +3,7 @@
 #include "collection/mychoice.h"
 #include "collection/picture_endings.h"
 #include "platform/files/folder_enumeration.h"
+#include "platform/files/folder_paths.h"
 #include "platform/files/text_files.h"
 #include "platform/forms/folder_lists.h"
 #include "platform/forms/list_box.h"

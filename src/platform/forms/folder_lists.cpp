@@ -2,6 +2,7 @@
 
 #include "platform/files/drives.h"
 #include "platform/files/folder_enumeration.h"
+#include "platform/files/folder_paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/runtime.h"
 
@@ -17,73 +18,6 @@ namespace {
 
 constexpr int kLevelRole = Qt::UserRole + 1;
 constexpr int kIndentPixels = 12;
-
-// "d:" alone, or "d:" and a blank and anything: the text of a drive list
-// entry, which stands for the drive's root.
-[[nodiscard]] bool isDriveEntry(const QString &text)
-{
-    return text.size() >= 2 && text.at(1) == QLatin1Char(':') &&
-           (text.size() == 2 || text.at(2) == QLatin1Char(' '));
-}
-
-[[nodiscard]] bool isReady(const QString &hostRoot)
-{
-    return QFileInfo(hostRoot).isDir();
-}
-
-// A folder that exists, as the lists show it: its drive and its names as
-// they are spelled on the disk.
-struct OpenFolder {
-    QChar letter;
-    QStringList names;
-
-    [[nodiscard]] QString windowsPath() const
-    {
-        return QString(letter) + QStringLiteral(":\\") + names.join(QLatin1Char('\\'));
-    }
-    // The drive root first, the folder itself last.
-    [[nodiscard]] QStringList ancestors() const
-    {
-        QStringList paths{QString(letter) + QStringLiteral(":\\")};
-        for (qsizetype i = 1; i <= names.size(); ++i)
-            paths.append(paths.first() + names.mid(0, i).join(QLatin1Char('\\')));
-        return paths;
-    }
-};
-
-[[nodiscard]] OpenFolder resolveFolder(const QString &windowsPath)
-{
-    if (windowsPath.size() < 2 || windowsPath.at(1) != QLatin1Char(':'))
-        platform::raise(err::PathNotFound);
-    const QChar letter = windowsPath.at(0).toUpper();
-    if (letter < QLatin1Char('A') || letter > QLatin1Char('Z'))
-        platform::raise(err::PathNotFound);
-    const std::optional<QString> root = driveRoot(letter);
-    if (!root)
-        platform::raise(err::DeviceUnavailable);
-    if (!isReady(*root)) {
-        // Drive C is the fixed disk and always ready: when its folder is
-        // missing, so is every folder on it.
-        platform::raise(letter == QLatin1Char('C') ? err::PathNotFound : err::DeviceUnavailable);
-    }
-
-    const QString path =
-        isDriveEntry(windowsPath) ? windowsPath.left(2) + QLatin1Char('\\') : windowsPath;
-    QString host;
-    try {
-        host = toHostPath(path);
-    } catch (const RuntimeError &error) {
-        // A control character cannot be in the name of a folder that exists.
-        if (error.number() == err::BadFileNameOrNumber)
-            platform::raise(err::PathNotFound);
-        throw;
-    }
-    if (!QFileInfo(host).isDir())
-        platform::raise(err::PathNotFound);
-    // toHostPath builds the host path on the root it was given; what follows
-    // the root are the names as the disk spells them.
-    return OpenFolder{letter, host.mid(root->size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)};
-}
 
 [[nodiscard]] bool isEnterKey(const QKeyEvent *event)
 {
@@ -155,7 +89,7 @@ void DriveList::refresh()
         const QChar lower = letter.toLower();
         const QString root = driveRoot(letter).value_or(QString());
         QString text = QString(lower) + QLatin1Char(':');
-        if (isReady(root))
+        if (isDriveReady(root))
             text += QStringLiteral(" [") + QDir::toNativeSeparators(root) + QLatin1Char(']');
         if (lower == selected)
             keep = count();
@@ -297,13 +231,6 @@ QString FileList::list(int index) const
     if (index < 0 || index >= listCount())
         return {};
     return m_names.at(index);
-}
-
-// --- Listing without a window ----------------------------------------------
-
-QString listedFolderPath(const QString &windowsPath)
-{
-    return resolveFolder(windowsPath).windowsPath();
 }
 
 } // namespace platform

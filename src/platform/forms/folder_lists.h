@@ -132,9 +132,4 @@ private:
     QStringListModel *m_model;
 };
 
-// The folder a file list shows for a path, written as FileList::path()
-// writes it, worked out without one (safe on any thread); raises as
-// FileList::setPath does.
-[[nodiscard]] QString listedFolderPath(const QString &windowsPath);
-
 } // namespace platform

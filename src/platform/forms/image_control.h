@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/pictures/picture.h"
+#include "platform/pictures/pixel_area.h"
 
 #include <QImage>
 #include <QRect>
@@ -8,15 +9,6 @@
 #include <functional>
 
 namespace platform {
-
-// The pixels an image control covers when it lies at left, top with the
-// given width and height, all in twips: each edge rounded to the nearest
-// pixel, as the control lays itself out.
-[[nodiscard]] QRect pixelAreaOfTwips(double left, double top, double width, double height,
-                                     double twipsPerPixel);
-
-// A size in device-independent pixels as device pixels at a ratio.
-[[nodiscard]] QSize devicePixels(QSize size, qreal devicePixelRatio);
 
 // An image control: shows a picture in an area of its window. Position and
 // size are in twips, as single-precision numbers. While Stretch is False,
