@@ -35,7 +35,7 @@ section="$work/section.md"
     echo "The tree: 12 first-level x 14 second-level x 14 third-level folders," \
          "50 files in each third-level folder and 5 in every folder above it;" \
          "seven endings in ten are picture endings. The scan is" \
-         "\`Module1::scanPictureTree(\"D:\\\\tree\")\` (what the show's worker runs at a" \
+         "\`engine::scanPictureTree(\"D:\\\\tree\")\` (what the show's worker runs at a" \
          "wrap: it lists the folders, writes and reads back C:\\TEST.TXT and collects" \
          "the pictures) with D: mapped to the tree's parent; find is \`find TREE -maxdepth 4 -type f\`, run as" \
          "a process with its output sent to /dev/null. Each repetition runs find" \

@@ -4,12 +4,9 @@
 //   scan_bench generate TREE   builds the tree in the (new) folder TREE
 //   scan_bench run TREE [N]    N timed repetitions of each (default 7)
 
-#include "collection/module1.h"
-#include "collection/mychoice.h"
-#include "platform/forms/list_box.h"
-#include "platform/forms/window.h"
+#include "engine/picture_tree_scan.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,7 +15,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -78,11 +74,6 @@ int generate(const QString &tree)
     return 0;
 }
 
-class ShowWindowStandIn : public platform::Window {
-public:
-    ShowWindowStandIn() : platform::Window(QStringLiteral("frmMain")) {}
-};
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -112,7 +103,7 @@ double timeScan(int *pictures = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
-    const Module1::ScanResult result = Module1::scanPictureTree(QStringLiteral("D:\\tree"));
+    const engine::ScanResult result = engine::scanPictureTree(QStringLiteral("D:\\tree"));
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (pictures)
         *pictures = int(result.pictures.size());
@@ -127,14 +118,10 @@ int run(const QString &tree, int repetitions)
                      qPrintable(tree));
         return 1;
     }
-    // D: holds the tree; C: is a scratch drive with the chooser's folder.
+    // D: holds the tree; C: is a scratch drive for the folder list file.
     QTemporaryDir driveC;
     qputenv("MARLENBY_DRIVE_C", QFile::encodeName(driveC.path()));
     qputenv("MARLENBY_DRIVE_D", QFile::encodeName(info.absolutePath()));
-    QDir().mkpath(driveC.path() + QStringLiteral("/Program files/marlenby/horses"));
-    platform::Forms::define(QStringLiteral("frmMain"),
-                            [] { return std::make_unique<ShowWindowStandIn>(); });
-    (void)platform::form<collection::Mychoice>();
 
     // Warm the cache, and check what each side sees.
     int found = 0;
@@ -167,9 +154,7 @@ int run(const QString &tree, int repetitions)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args.at(1) == QStringLiteral("generate"))
         return generate(args.at(2));

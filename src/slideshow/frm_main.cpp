@@ -2,7 +2,8 @@
 
 #include "collection/module1.h"
 #include "collection/mychoice.h"
-#include "fit_and_centre.h"
+#include "engine/fit_and_centre.h"
+#include "engine/show_worker.h"
 #include "launcher/form1.h"
 #include "platform/forms/appearance.h"
 #include "platform/forms/folder_lists.h"
@@ -12,7 +13,6 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/number_conversion.h"
 #include "platform/runtime/runtime.h"
-#include "show_worker.h"
 
 #include <QCursor>
 #include <QIcon>
@@ -66,7 +66,7 @@ void showCursorLoop()
 FrmMain::FrmMain()
     : platform::Window(QString::fromLatin1(kName)),
       slides(new SlideSequence(
-          showWorker(),
+          engine::showWorker(),
           [](const QString &path, QSize bound) { return platform::loadPicture(path, bound); },
           this)),
       files(slides->files())
@@ -145,9 +145,9 @@ void FrmMain::hideEvent(QHideEvent *event)
 
 void FrmMain::fitAndCentre()
 {
-    const ImageArea area =
-        slideshow::fitAndCentre(platform::screenWidthTwips(), platform::screenHeightTwips(),
-                                imgPictures->widthTwips(), imgPictures->heightTwips());
+    const engine::ImageArea area =
+        engine::fitAndCentre(platform::screenWidthTwips(), platform::screenHeightTwips(),
+                             imgPictures->widthTwips(), imgPictures->heightTwips());
     if (area.stretch) {
         imgPictures->setStretch(true);
         imgPictures->setHeightTwips(area.height);

@@ -1,11 +1,24 @@
 #include "slide_sequence.h"
 
-#include "collection/module1.h"
-#include "show_worker.h"
+#include "engine/picture_tree_scan.h"
+#include "engine/show_worker.h"
+#include "platform/forms/screen.h"
 
 namespace slideshow {
+namespace {
 
-SlideSequence::SlideSequence(ShowWorker &worker, PictureLoader loader, QObject *parent)
+// The screen as the show's pictures are prepared for it, read here on the
+// UI thread for the worker.
+engine::ScreenMetrics currentScreenMetrics()
+{
+    return {platform::screenWidthTwips(), platform::screenHeightTwips(), platform::twipsPerPixel(),
+            platform::screenDevicePixelRatio(), platform::screenDecodeBound()};
+}
+
+} // namespace
+
+SlideSequence::SlideSequence(engine::ShowWorker &worker, engine::PictureLoader loader,
+                             QObject *parent)
     : QObject(parent), m_worker(worker), m_loader(std::move(loader))
 {}
 
@@ -35,8 +48,8 @@ void SlideSequence::scan(const QString &root)
     m_scanning = true;
     invalidate();
     m_late = false;
-    m_worker.post(this, [this, root]() -> ShowWorker::Delivery {
-        Module1::ScanResult result = Module1::scanPictureTree(root);
+    m_worker.post(this, [this, root]() -> engine::ShowWorker::Delivery {
+        engine::ScanResult result = engine::scanPictureTree(root);
         return [this, result = std::move(result)] {
             scanDelivered(result.pictures, result.lastListedFolder);
         };
@@ -66,7 +79,7 @@ void SlideSequence::tryShow()
     if (m_picIndex >= count) {
         // Only just after a scan that found nothing: the entry past the end
         // is an empty text, which shows as nothing.
-        NextPicture nothing;
+        engine::NextPicture nothing;
         nothing.index = m_picIndex;
         present(std::move(nothing));
         return;
@@ -82,7 +95,7 @@ void SlideSequence::tryShow()
                 emit nothingToShow();
                 return;
             }
-            if (FileStamp::of(ready.next.path) == ready.next.stamp) {
+            if (engine::FileStamp::of(ready.next.path) == ready.next.stamp) {
                 present(std::move(ready.next));
                 return;
             }
@@ -95,7 +108,7 @@ void SlideSequence::tryShow()
         request(m_picIndex);
 }
 
-void SlideSequence::present(NextPicture next)
+void SlideSequence::present(engine::NextPicture next)
 {
     m_picIndex = next.index;
     m_waiting = false;
@@ -114,15 +127,17 @@ void SlideSequence::present(NextPicture next)
 void SlideSequence::request(int from)
 {
     m_decoding = true;
-    NextPictureRequest walk{m_files.items(), from, m_failed, ScreenMetrics::current(), m_loader};
+    engine::NextPictureRequest walk{m_files.items(), from, m_failed, currentScreenMetrics(),
+                                    m_loader};
     Ready ticket;
     ticket.from = from;
     ticket.listCount = m_files.listCount();
     ticket.generation = m_generation;
-    m_worker.post(this, [this, walk = std::move(walk), ticket]() mutable -> ShowWorker::Delivery {
-        ticket.next = findNextPicture(walk);
-        return [this, ready = std::move(ticket)]() mutable { delivered(std::move(ready)); };
-    });
+    m_worker.post(
+        this, [this, walk = std::move(walk), ticket]() mutable -> engine::ShowWorker::Delivery {
+            ticket.next = engine::findNextPicture(walk);
+            return [this, ready = std::move(ticket)]() mutable { delivered(std::move(ready)); };
+        });
 }
 
 void SlideSequence::delivered(Ready ready)

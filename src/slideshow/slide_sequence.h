@@ -1,6 +1,6 @@
 #pragma once
 
-#include "next_picture.h"
+#include "engine/next_picture.h"
 #include "platform/forms/list_box.h"
 #include "platform/pictures/picture.h"
 
@@ -9,9 +9,11 @@
 #include <QString>
 #include <optional>
 
-namespace slideshow {
-
+namespace engine {
 class ShowWorker;
+} // namespace engine
+
+namespace slideshow {
 
 // The order of the show, apart from any window: the picture list, the index
 // of the entry the next slide shows, which picture that is (files that
@@ -25,7 +27,8 @@ class SlideSequence : public QObject {
     Q_OBJECT
 
 public:
-    explicit SlideSequence(ShowWorker &worker, PictureLoader loader, QObject *parent = nullptr);
+    explicit SlideSequence(engine::ShowWorker &worker, engine::PictureLoader loader,
+                           QObject *parent = nullptr);
 
     // The show's picture list: full paths, in the order the scans found them.
     [[nodiscard]] platform::ListBox &files() noexcept { return m_files; }
@@ -68,29 +71,29 @@ signals:
     // The list holds no picture that can be read from picIndex to its end:
     // the screen goes black until the next slide scans again.
     void nothingToShow();
-    // A scan has ended; the folder it listed last (see Module1::ScanResult).
+    // A scan has ended; the folder it listed last (see engine::ScanResult).
     void scanned(const QString &lastListedFolder);
 
 private:
     struct Ready {
-        NextPicture next;
+        engine::NextPicture next;
         int from = 0;
         int listCount = 0;
         quint64 generation = 0;
     };
 
     void tryShow();
-    void present(NextPicture next);
+    void present(engine::NextPicture next);
     void request(int from);
     void delivered(Ready ready);
     void scanDelivered(const QStringList &pictures, const QString &lastListedFolder);
     void invalidate();
 
-    ShowWorker &m_worker;
-    PictureLoader m_loader;
+    engine::ShowWorker &m_worker;
+    engine::PictureLoader m_loader;
     platform::ListBox m_files;
     int m_picIndex = 0;
-    QHash<QString, FileStamp> m_failed;
+    QHash<QString, engine::FileStamp> m_failed;
     std::optional<Ready> m_ready;
     quint64 m_generation = 0; // changes whenever a walk asked for earlier no longer holds
     bool m_waiting = false;

@@ -1,6 +1,7 @@
 #include "chooser_setup.h"
 #include "collection/module1.h"
 #include "collection/mychoice.h"
+#include "engine/picture_tree_scan.h"
 #include "platform/forms/folder_lists.h"
 #include "platform/forms/list_box.h"
 #include "platform/runtime/errors.h"
@@ -373,7 +374,7 @@ TEST_F(ScanTest, EntriesComingAndGoingDuringTheScanLoseNoFolder)
     for (const QString &folder : folders)
         expected.push_back("D:\\Show\\" + folder.toStdString() + "\\");
     for (int scanNumber = 0; scanNumber < 20; ++scanNumber) {
-        (void)Module1::scanPictureTree(QStringLiteral("D:\\Show"));
+        (void)engine::scanPictureTree(QStringLiteral("D:\\Show"));
         EXPECT_EQ(folderList(), expected) << "scan " << scanNumber;
     }
     stop = true;

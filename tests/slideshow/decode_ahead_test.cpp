@@ -1,8 +1,8 @@
 #include "collection/module1.h"
+#include "engine/show_worker.h"
 #include "platform/forms/screen.h"
 #include "platform/pictures/load_picture.h"
 #include "show_fixture.h"
-#include "slideshow/show_worker.h"
 #include "slideshow/slide_sequence.h"
 #include "support/runtime_spy.h"
 
@@ -223,7 +223,7 @@ protected:
         threadWorker.reset();
         ShowTest::TearDown();
     }
-    std::optional<slideshow::ThreadWorker> threadWorker{std::in_place};
+    std::optional<engine::ThreadWorker> threadWorker{std::in_place};
 };
 
 TEST_F(WorkerThreadTest, ScanAndDecodeOnTheWorkerGiveWhatTheyGiveOnTheUiThread)

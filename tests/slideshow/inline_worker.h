@@ -1,6 +1,6 @@
 #pragma once
 
-#include "slideshow/show_worker.h"
+#include "engine/show_worker.h"
 
 #include <QPointer>
 #include <deque>
@@ -12,7 +12,7 @@ namespace slideshow_testing {
 // (each slide tick then shows its picture before it returns, as if every
 // decode were instant), or, while held, only when the test says, so that a
 // test can act while a decode or a scan is under way.
-class InlineWorker final : public slideshow::ShowWorker {
+class InlineWorker final : public engine::ShowWorker {
 public:
     void post(QObject *receiver, Job job) override
     {

@@ -17,9 +17,9 @@ protected:
     void SetUp() override
     {
         slideshow::defineWindows();
-        slideshow::setShowWorker(&worker);
+        engine::setShowWorker(&worker);
     }
-    void TearDown() override { slideshow::setShowWorker(nullptr); }
+    void TearDown() override { engine::setShowWorker(nullptr); }
 
     // Decodes and scans run at once, on the UI thread, unless held.
     InlineWorker worker;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace collection {
+namespace engine {
 
 // True when the file name ends in one of the show's picture endings: its
 // last four characters (the whole name when it is shorter), lower-cased,
@@ -12,4 +12,4 @@ namespace collection {
 // "a.jfif" and "a.jp" do not.
 [[nodiscard]] bool hasPictureEnding(QStringView fileName);
 
-} // namespace collection
+} // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace slideshow {
+namespace engine {
 
 // Where a picture's area goes on the screen, in twips.
 struct ImageArea {
@@ -19,4 +19,4 @@ struct ImageArea {
 [[nodiscard]] ImageArea fitAndCentre(float screenWidth, float screenHeight, float width,
                                      float height);
 
-} // namespace slideshow
+} // namespace engine

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace slideshow {
+namespace engine {
 
 // A file as last seen: whether it was there, its size and its modification
 // time. A file whose stamp has not changed is taken to be the same file.
@@ -32,8 +32,6 @@ struct ScreenMetrics {
     double twipsPerPixel = 15;
     qreal devicePixelRatio = 1;
     QSize decodeBound; // device pixels
-
-    [[nodiscard]] static ScreenMetrics current();
 };
 
 // Loads the picture at a program path within a bound in device pixels
@@ -73,4 +71,4 @@ struct NextPicture {
 [[nodiscard]] platform::Picture prepareForScreen(platform::Picture picture,
                                                  const ScreenMetrics &screen);
 
-} // namespace slideshow
+} // namespace engine

@@ -1,4 +1,4 @@
-#include "slideshow/fit_and_centre.h"
+#include "engine/fit_and_centre.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ struct FitCase {
     const char *name;
     float width; // natural size in twips
     float height;
-    slideshow::ImageArea expected;
+    engine::ImageArea expected;
 };
 
 void PrintTo(const FitCase &c, std::ostream *os)
@@ -25,7 +25,7 @@ constexpr float SH = 11520;
 TEST_P(FitAndCentreTest, ScalesDownToFitAndCentres)
 {
     const FitCase &c = GetParam();
-    const slideshow::ImageArea area = slideshow::fitAndCentre(SW, SH, c.width, c.height);
+    const engine::ImageArea area = engine::fitAndCentre(SW, SH, c.width, c.height);
     EXPECT_FLOAT_EQ(area.width, c.expected.width);
     EXPECT_FLOAT_EQ(area.height, c.expected.height);
     EXPECT_FLOAT_EQ(area.left, c.expected.left);

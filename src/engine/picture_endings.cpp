@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace collection {
+namespace engine {
 namespace {
 
 // Four UTF-16 code units in one number, the first in the high bits.
@@ -50,4 +50,4 @@ bool hasPictureEnding(QStringView fileName)
     return matchesEnding(QStringView(lowered.data(), 4));
 }
 
-} // namespace collection
+} // namespace engine

@@ -1,6 +1,6 @@
-#include "fit_and_centre.h"
+#include "engine/fit_and_centre.h"
 
-namespace slideshow {
+namespace engine {
 
 ImageArea fitAndCentre(float screenWidth, float screenHeight, float width, float height)
 {
@@ -25,4 +25,4 @@ ImageArea fitAndCentre(float screenWidth, float screenHeight, float width, float
     return area;
 }
 
-} // namespace slideshow
+} // namespace engine

@@ -1,16 +1,15 @@
 #include "next_picture.h"
 
-#include "fit_and_centre.h"
+#include "engine/fit_and_centre.h"
 #include "platform/files/drives.h"
-#include "platform/forms/image_control.h"
-#include "platform/forms/screen.h"
 #include "platform/pictures/load_picture.h"
+#include "platform/pictures/pixel_area.h"
 #include "platform/runtime/errors.h"
 
 #include <QFileInfo>
 #include <new>
 
-namespace slideshow {
+namespace engine {
 
 FileStamp FileStamp::of(const QString &path)
 {
@@ -24,12 +23,6 @@ FileStamp FileStamp::of(const QString &path)
     if (!info.exists())
         return {};
     return {true, info.size(), info.lastModified().toMSecsSinceEpoch()};
-}
-
-ScreenMetrics ScreenMetrics::current()
-{
-    return {platform::screenWidthTwips(), platform::screenHeightTwips(), platform::twipsPerPixel(),
-            platform::screenDevicePixelRatio(), platform::screenDecodeBound()};
 }
 
 platform::Picture prepareForScreen(platform::Picture picture, const ScreenMetrics &screen)
@@ -84,4 +77,4 @@ NextPicture findNextPicture(const NextPictureRequest &request)
     return found;
 }
 
-} // namespace slideshow
+} // namespace engine

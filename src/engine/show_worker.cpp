@@ -6,7 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
-namespace slideshow {
+namespace engine {
 namespace {
 
 ShowWorker *g_worker = nullptr;
@@ -61,4 +61,4 @@ void setShowWorker(ShowWorker *worker)
     g_worker = worker;
 }
 
-} // namespace slideshow
+} // namespace engine

@@ -4,7 +4,7 @@
 #include <QThreadPool>
 #include <functional>
 
-namespace slideshow {
+namespace engine {
 
 // Runs the show's slow work (decoding pictures, scanning the folder tree)
 // away from the UI thread. A job runs on the worker and touches no window
@@ -45,4 +45,4 @@ private:
 [[nodiscard]] ShowWorker &showWorker();
 void setShowWorker(ShowWorker *worker);
 
-} // namespace slideshow
+} // namespace engine

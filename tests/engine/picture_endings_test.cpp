@@ -1,4 +1,4 @@
-#include "collection/picture_endings.h"
+#include "engine/picture_endings.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ class PictureEndingTest : public ::testing::TestWithParam<EndingCase> {};
 TEST_P(PictureEndingTest, ComparesTheLastFourCharactersLowerCased)
 {
     const EndingCase &c = GetParam();
-    EXPECT_EQ(collection::hasPictureEnding(QString::fromUtf8(c.name)), c.collected);
+    EXPECT_EQ(engine::hasPictureEnding(QString::fromUtf8(c.name)), c.collected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
