@@ -120,18 +120,6 @@ mean() {
     convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format "%[fx:mean]" info:
 }
 
-# expect_pixel FILE X Y RRGGBB [TOLERANCE]: each channel within the tolerance.
-expect_pixel() {
-    local file=$1 x=$2 y=$3 want=$4 tolerance=${5:-0} got
-    got=$(pixel "$file" "$x" "$y")
-    local i
-    for i in 0 2 4; do
-        local a=$((16#${got:$i:2})) b=$((16#${want:$i:2}))
-        local d=$((a > b ? a - b : b - a))
-        [ "$d" -le "$tolerance" ] || fail "pixel ($x,$y) of $file is $got, not $want"
-    done
-}
-
 # The titles of the visible windows, comma separated.
 visible_windows() {
     local id names=()

@@ -115,6 +115,20 @@ pointer_checked=1
     echo "note: the X server does not give the pointer's image; pointer checks skipped"
 }
 
+# key_holds KEY SECONDS WHAT: presses the key, notes the picture on the
+# screen as HELD, and fails unless it is still there that many seconds on.
+# The keys that hold a picture change nothing on the screen when pressed,
+# so these waits are fixed.
+key_holds() {
+    xdotool key "$1"
+    sleep 0.3 # a moment for the program to take the key
+    look
+    HELD=$SHOWN
+    sleep "$2" # the picture must NOT change over this period
+    look
+    [ "$SHOWN" = "$HELD" ] || fail "$3: $HELD gave way to $SHOWN within $2 s"
+}
+
 # expect_exit WHAT: the program ends, with status 0.
 expect_exit() {
     wait_for "the program to end after $1" program_ended "$PROGRAM_PID"
@@ -147,43 +161,24 @@ ok "the show starts over after the last picture"
 # Up: the delay grows to 2 s and the slide timer restarts about 2 s after
 # the key, so the picture stays for some 4 s where it stayed for 1 s.
 wait_for "the next picture" showing_other_than a
-xdotool key Up
-sleep 0.3 # fixed: Up changes nothing on the screen; a moment for the program to take it
-look
-held=$SHOWN
-cp "$SHOT" "$E2E_WORK/up-1.png"
-sleep 1.7 # fixed: the picture must NOT change over this period
-look
-cp "$SHOT" "$E2E_WORK/up-2.png"
-[ "$SHOWN" = "$held" ] || fail "Up: $held gave way to $SHOWN within 2 s (delay 1 s, restart 2 s)"
-wait_for "the show to go on after Up" showing_other_than "$held"
+key_holds Up 1.7 "Up (delay 1 s, restart 2 s)"
+cp "$SHOT" "$E2E_WORK/up.png"
+wait_for "the show to go on after Up" showing_other_than "$HELD"
 ok "Up holds the picture for the restart, then the show goes on"
 
 # Space: the show stops on the picture it shows.
 wait_for "the next picture" showing_other_than "$SHOWN"
-xdotool key space
-sleep 0.3 # fixed: Space changes nothing on the screen; a moment for the program to take it
-look
-held=$SHOWN
-sleep 5 # fixed: the picture must NOT change over this period
-look
+key_holds space 5 "Space"
 cp "$SHOT" "$E2E_WORK/paused.png"
-[ "$SHOWN" = "$held" ] || fail "Space: $held gave way to $SHOWN during the pause"
 ok "Space pauses the show"
 
 # Up again: the show resumes (delay now 3 s).
 xdotool key Up
-wait_for "the show to resume after Up" showing_other_than "$held"
+wait_for "the show to resume after Up" showing_other_than "$HELD"
 ok "Up resumes a paused show"
 
 # Space pauses again after that resume.
-xdotool key space
-sleep 0.3 # fixed: Space changes nothing on the screen; a moment for the program to take it
-look
-held=$SHOWN
-sleep 4.5 # fixed: the picture must NOT change over this period
-look
-[ "$SHOWN" = "$held" ] || fail "Space after a resume: $held gave way to $SHOWN"
+key_holds space 4.5 "Space after a resume"
 ok "Space pauses again after a resume"
 
 # Enter: the chooser comes up, the show goes, the pointer shows again.
@@ -321,15 +316,9 @@ wait_for "whole CR LF lines in C:\\TEST.TXT" test_txt_whole_lines
 ok "the show goes on through a hostile folder, and C:\\TEST.TXT holds whole lines"
 
 # Responsive: Space pauses at once, Up resumes, Esc ends.
-xdotool key space
-sleep 0.3 # fixed: Space changes nothing on the screen; a moment for the program to take it
-look
-held=$SHOWN
-sleep 3 # fixed: the picture must NOT change over this period
-look
-[ "$SHOWN" = "$held" ] || fail "Space over the hostile folder: $held gave way to $SHOWN"
+key_holds space 3 "Space over the hostile folder"
 xdotool key Up
-wait_for "the show to resume over the hostile folder" showing_other_than "$held"
+wait_for "the show to resume over the hostile folder" showing_other_than "$HELD"
 xdotool key Escape
 expect_exit "Esc over the hostile folder"
 written=$(tail -c +$((log_before + 1)) "$E2E_WORK/program.log")

@@ -273,6 +273,11 @@ std::optional<QString> driveRoot(QChar letter)
     return root;
 }
 
+bool isDriveReady(const QString &hostRoot)
+{
+    return QFileInfo(hostRoot).isDir();
+}
+
 QList<QChar> mappedDrives()
 {
     QList<QChar> letters;

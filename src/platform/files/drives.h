@@ -23,6 +23,10 @@ namespace platform {
 // drive is not mapped.
 [[nodiscard]] std::optional<QString> driveRoot(QChar letter);
 
+// Whether a drive whose host folder is hostRoot is ready: the folder is
+// there.
+[[nodiscard]] bool isDriveReady(const QString &hostRoot);
+
 // The letters that are mapped, A..Z in order.
 [[nodiscard]] QList<QChar> mappedDrives();
 

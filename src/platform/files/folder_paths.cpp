@@ -21,11 +21,6 @@ QStringList OpenFolder::ancestors() const
     return paths;
 }
 
-bool isDriveReady(const QString &hostRoot)
-{
-    return QFileInfo(hostRoot).isDir();
-}
-
 namespace {
 
 // "d:" alone, or "d:" and a blank and anything: the text of a drive list

@@ -18,9 +18,6 @@ struct OpenFolder {
     [[nodiscard]] QStringList ancestors() const;
 };
 
-// Whether a drive's host folder is there, so that the drive is ready.
-[[nodiscard]] bool isDriveReady(const QString &hostRoot);
-
 // The folder a Windows path names, as the lists open it. Accepts a drive
 // list entry ("d:", or "d: " and anything after it) as the drive's root.
 // Raises 68 for a drive that is not mapped or not ready, 76 for a folder

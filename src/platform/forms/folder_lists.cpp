@@ -7,7 +7,6 @@
 #include "platform/runtime/runtime.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QStringListModel>
 #include <QStyle>
