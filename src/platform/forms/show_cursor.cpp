@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPixmap>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -13,6 +14,19 @@ namespace {
 int g_count = 0;
 bool g_hidden = false;
 
+// The hidden pointer: an image with nothing in it. Qt::BlankCursor is not
+// enough on Wayland, where Qt hides only a pointer image it has set itself:
+// over a window the pointer entered without one (a show started from the
+// keyboard while the pointer rested off the program's windows) the
+// compositor went on drawing its own. A transparent image is set as any
+// other, everywhere.
+QCursor hiddenPointer()
+{
+    QPixmap nothing(16, 16);
+    nothing.fill(Qt::transparent);
+    return QCursor(nothing, 0, 0);
+}
+
 void apply()
 {
     const bool hide = g_count < 0;
@@ -20,7 +34,7 @@ void apply()
         return;
     g_hidden = hide;
     if (hide)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        QGuiApplication::setOverrideCursor(hiddenPointer());
     else
         QGuiApplication::restoreOverrideCursor();
 }

@@ -4,14 +4,29 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 namespace {
 
+// The program's pointer is hidden: its image, set over every window, has
+// nothing to draw.
 bool pointerHidden()
 {
     const QCursor *cursor = QGuiApplication::overrideCursor();
-    return cursor && cursor->shape() == Qt::BlankCursor;
+    if (!cursor || cursor->shape() != Qt::BitmapCursor)
+        return false;
+    const QImage image = cursor->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return false;
+        }
+    }
+    return true;
 }
 
 TEST(ShowCursorTest, CountGoesDownAndUpAndHidesBelowZero)
