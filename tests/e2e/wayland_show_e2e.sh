@@ -19,7 +19,7 @@ ok() {
 }
 make_show_pictures
 
-# --- The launcher and the help window -------------------------------------------
+# --- The launcher ------------------------------------------------------------------
 # The pointer rests on the desktop, off every window of the program, black
 # around it in the show: the point checked for the pointer below.
 readonly rest_x=60 rest_y=60
@@ -28,20 +28,7 @@ wait_launcher
 wait_for "the program's views to be xdg_shell ones" native_views
 ok "the launcher is a native xdg_shell view with the keyboard"
 
-# Tab to Open Help, Enter: the help window comes with the keyboard. Tab to
-# its Close button, Enter: it goes, and the launcher has the keyboard again.
-wtype -k Tab -k Return
-wait_for "the help window with the keyboard" window_has_keyboard "$HELP_TITLE"
-wait_for "the help window to be xdg_shell" native_views
-wtype -k Tab -k Return
-wait_for "the help window to go" window_gone "$HELP_TITLE"
-wait_for "the launcher with the keyboard after Help" window_has_keyboard "$LAUNCHER_TITLE"
-ok "Open Help and Close by the keys, the help window native"
-
 # --- A timed show -----------------------------------------------------------------
-# The focus is back on Open Help: Shift+Tab to Start, then as from a new
-# launcher.
-wtype -M shift -k Tab -m shift
 start_from_launcher 1
 wait_for "the show's view to be xdg_shell" native_views
 ok "a delay typed and Enter open the show full screen over the output, native"
@@ -79,9 +66,23 @@ wtype -k Escape
 expect_exit "Esc"
 ok "Esc ends the program"
 
-# --- A click ends the show --------------------------------------------------------
-# The show without a delay keeps the pointer; a click on the black ends it.
-start_show 0
+# --- The help window; a click ends the show ---------------------------------------
+wait_launcher
+# Tab to Open Help, Enter: the help window comes with the keyboard. Tab to
+# its Close button, Enter: it goes, and the launcher has the keyboard again.
+wtype -k Tab -k Return
+wait_for "the help window with the keyboard" window_has_keyboard "$HELP_TITLE"
+wait_for "the help window to be xdg_shell" native_views
+wtype -k Tab -k Return
+wait_for "the help window to go" window_gone "$HELP_TITLE"
+wait_for "the launcher with the keyboard after Help" window_has_keyboard "$LAUNCHER_TITLE"
+ok "Open Help and Close by the keys, the help window native"
+
+# The focus is back on Open Help: Shift+Tab to Start, then as from a new
+# launcher. The show without a delay keeps the pointer; a click on the black
+# ends it.
+wtype -M shift -k Tab -m shift
+start_from_launcher 0
 wait_for "the pointer over the show without a delay (see $E2E_WORK/pointer.png)" \
     pointer_drawn_at "$rest_x" "$rest_y"
 click_at "$rest_x" "$rest_y"
