@@ -3,8 +3,13 @@
 
 # The packages the program needs to build and run.
 # libxss-dev: the X server's screen saver extension, held off during a show.
+# qt6-wayland: Qt's Wayland platform plugin, so that on a Wayland session the
+# program runs as a Wayland client of its own (without it, Qt falls back to
+# XWayland). libwayland-dev, wayland-protocols, libwayland-bin (wayland-scanner)
+# and Qt's private headers: the show's idle inhibitor on Wayland.
 MARLENBY_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-image-formats-plugins libtiff-dev
-    zlib1g-dev fonts-liberation libxss-dev)
+    zlib1g-dev fonts-liberation libxss-dev qt6-wayland libwayland-dev wayland-protocols
+    libwayland-bin qt6-base-private-dev pkg-config)
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
 # manager and the tools that drive and photograph it, the desktop file checkers,
 # a private session bus and the X server's saver settings (xset), and Python

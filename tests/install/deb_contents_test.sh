@@ -37,7 +37,7 @@ pass "control fields: package, version, architecture, section, maintainer, descr
 # (with versions), and what the program loads at run time.
 depends=$(field Depends)
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
-    qt6-image-formats-plugins qt6-qpa-plugins fonts-liberation; do
+    qt6-image-formats-plugins qt6-qpa-plugins qt6-wayland fonts-liberation; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 [[ "$depends" == *"libqt6core6 (>="* ]] || fail "no versioned Qt dependency from the libraries: $depends"

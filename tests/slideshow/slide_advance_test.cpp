@@ -1,9 +1,12 @@
+#include "platform/forms/message_box.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/errors.h"
 #include "show_fixture.h"
+#include "support/message_box_probe.h"
 #include "support/runtime_spy.h"
 
 #include <QFile>
+#include <QTest>
 
 namespace {
 
@@ -210,6 +213,28 @@ INSTANTIATE_TEST_SUITE_P(PartsOfThePath, MissingDefaultFolderTest,
                                            MissingCase{"HorsesMissing",
                                                        "drive_c/Program files/marlenby"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The same error as the user meets it: its box comes up over the full-screen
+// show, which owns it, and Enter on it ends the program with status 1.
+TEST_F(SlideAdvanceTest, ErrorDuringTheShowShowsItsBoxOverTheShowAndEnterEndsTheProgram)
+{
+    qputenv("MARLENBY_DRIVE_C", QFile::encodeName(driveC.host(QStringLiteral("drive_c"))));
+    FrmMain &show = startShow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&show));
+    platform::useMessageBoxes();
+    std::optional<testing_support::SeenBox> seen;
+    testing_support::answerNextBoxWith(Qt::Key_Enter, seen);
+    tick(show);
+    RuntimeSpy::recordAgain();
+
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->text, QStringLiteral("Run-time error '76':\n\nPath not found"));
+    EXPECT_EQ(seen->parent, &show);
+    EXPECT_EQ(seen->transientParent, show.windowHandle());
+    EXPECT_TRUE(seen->active);
+    EXPECT_TRUE(seen->answered);
+    EXPECT_EQ(RuntimeSpy::endStatus(), 1);
+}
 
 // A show's window that does not open fails the test that started it, and
 // the tests after it still run.
