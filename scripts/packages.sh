@@ -12,10 +12,13 @@ MARLENBY_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-image-formats-plugins l
     libwayland-bin qt6-base-private-dev pkg-config)
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
 # manager and the tools that drive and photograph it, the desktop file checkers,
-# a private session bus and the X server's saver settings (xset), and Python
-# for generating test pictures.
+# a private session bus and the X server's saver settings (xset), Python for
+# generating test pictures and reading sway's tree; a headless Wayland
+# compositor (sway) with what types keys into it (wtype), gives its seat a
+# pointer (wayvnc), photographs it (grim) and times its idleness (swayidle).
 MARLENBY_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool x11-utils
-    python3 imagemagick desktop-file-utils appstream dpkg-dev file dbus x11-xserver-utils)
+    python3 imagemagick desktop-file-utils appstream dpkg-dev file dbus x11-xserver-utils
+    sway wtype wayvnc grim swayidle)
 # What a machine without a display needs to show the program.
 MARLENBY_DISPLAY_PACKAGES=(xvfb openbox)
 

@@ -80,11 +80,14 @@ e2e_start() {
     unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
 
     # No bar, no borders on tiled views, nothing on the keys: the output
-    # holds only the program's windows.
+    # holds only the program's windows. A window the program asks to have
+    # activated gets the keyboard, as on most desktops (sway's own default
+    # only marks it urgent); a window that does not ask stays without it.
     cat >"$E2E_WORK/sway.conf" <<EOF
 output $OUTPUT resolution ${SCREEN_WIDTH}x$SCREEN_HEIGHT position 0 0 scale 1
 default_border none
 focus_follows_mouse no
+focus_on_window_activation smart
 EOF
     user_environment
     as_user_prefix
