@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds marlenby with its tests and benchmarks,
 # and runs every test through CTest (unit tests on Qt's offscreen platform,
-# end-to-end tests under Xvfb with openbox).
+# end-to-end tests under Xvfb with openbox and natively under a headless sway).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
