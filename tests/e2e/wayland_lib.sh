@@ -64,10 +64,17 @@ user_environment() {
 # are for; sway on a headless output; a pointer and a keyboard on its seat.
 e2e_start() {
     wayland_require_tools
-    E2E_WORK=$(mktemp -d)
+    E2E_UID=$(unused_user_id)
+    as_user_prefix
+    # As root, in /tmp, which every user passes through (a root's TMPDIR may
+    # not be).
+    if [ "$(id -u)" -eq 0 ]; then
+        E2E_WORK=$(mktemp -d -p /tmp)
+    else
+        E2E_WORK=$(mktemp -d)
+    fi
     trap 'e2e_cleanup' EXIT
     chmod 0755 "$E2E_WORK"
-    E2E_UID=$(unused_user_id)
     # The build folder may be out of the user's reach (a root's home): the
     # program runs from a copy. Beside it there are no sample pictures, so
     # the program never fills drive C by itself.
@@ -75,6 +82,8 @@ e2e_start() {
     install -m 0755 "$1" "$E2E_WORK/bin/marlenby"
     mkdir -m 0700 "$E2E_WORK/runtime"
     hand_over "$E2E_WORK/home" "$E2E_WORK/drive_c" "$E2E_WORK/runtime"
+    "${AS_USER[@]}" test -x "$E2E_WORK/bin/marlenby" ||
+        fail "user $E2E_UID cannot reach $E2E_WORK/bin/marlenby"
     export MARLENBY_DRIVE_C="$E2E_WORK/drive_c"
     export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
     unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
@@ -90,7 +99,6 @@ focus_follows_mouse no
 focus_on_window_activation smart
 EOF
     user_environment
-    as_user_prefix
     "${AS_USER[@]}" env -i "${USER_ENV[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
         WLR_RENDERER=pixman sway -c "$E2E_WORK/sway.conf" >"$E2E_WORK/sway.log" 2>&1 &
     SWAY_PID=$!
@@ -141,7 +149,6 @@ e2e_cleanup() {
 e2e_launch() {
     hand_over "$MARLENBY_DRIVE_C"
     user_environment
-    as_user_prefix
     "${AS_USER[@]}" env -i "${USER_ENV[@]}" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" QT_QPA_PLATFORM=wayland \
         MARLENBY_DRIVE_C="$MARLENBY_DRIVE_C" \
         DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-session-bus" \
