@@ -2,6 +2,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QMutexLocker>
+#include <utility>
 
 namespace idle_testing {
 namespace {
@@ -47,12 +48,33 @@ uint FakeScreenSaver::Inhibit(const QString &application, const QString & /*reas
 {
     const uint cookie = m_nextCookie++;
     m_log.add({QStringLiteral("Inhibit"), cookie, {}, 0, application});
+    holdAnswer(cookie);
     return cookie;
 }
 
 void FakeScreenSaver::UnInhibit(uint cookie)
 {
     m_log.add({QStringLiteral("UnInhibit"), cookie, {}, 0, {}});
+    holdAnswer({});
+}
+
+void FakeScreenSaver::holdAnswer(const QVariant &answer)
+{
+    if (!m_hung || !message().isReplyRequired())
+        return;
+    setDelayedReply(true);
+    QDBusMessage reply = message().createReply();
+    if (answer.isValid())
+        reply << answer;
+    const QMutexLocker lock(&m_mutex);
+    m_heldAnswers.append({connection(), reply});
+}
+
+void FakeScreenSaver::answerHeldCalls()
+{
+    const QMutexLocker lock(&m_mutex);
+    for (const HeldAnswer &held : std::exchange(m_heldAnswers, {}))
+        held.connection.send(held.reply);
 }
 
 QDBusObjectPath FakePortal::Inhibit(const QString & /*window*/, uint flags,
@@ -66,15 +88,15 @@ QDBusObjectPath FakePortal::Inhibit(const QString & /*window*/, uint flags,
     return QDBusObjectPath(path);
 }
 
-FakeDesktop::FakeDesktop(Portal portal)
+FakeDesktop::FakeDesktop(Portal portal, ScreenSaver screenSaver)
     : m_connectionName(QStringLiteral("fake-desktop-%1").arg(quintptr(this)))
 {
     QDBusConnection bus =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
-    auto *saver = new FakeScreenSaver(m_log);
-    m_services.append(saver);
+    m_saver = new FakeScreenSaver(m_log, screenSaver == ScreenSaver::Hung);
+    m_services.append(m_saver);
     m_registered = bus.isConnected() &&
-                   bus.registerObject(kSaverPath, saver, QDBusConnection::ExportAllSlots) &&
+                   bus.registerObject(kSaverPath, m_saver, QDBusConnection::ExportAllSlots) &&
                    bus.registerService(kSaverService);
     if (portal != Portal::None) {
         QObject *service = portal == Portal::Grants

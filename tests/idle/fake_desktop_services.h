@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QList>
 #include <QMutex>
@@ -32,21 +34,35 @@ private:
 };
 
 // org.freedesktop.ScreenSaver as desktops offer it: each Inhibit gives a new
-// cookie.
-class FakeScreenSaver : public QObject {
+// cookie. A hung one takes every call in and answers none until it is told
+// to answer.
+class FakeScreenSaver : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
 
 public:
-    explicit FakeScreenSaver(CallLog &log) : m_log(log) {}
+    FakeScreenSaver(CallLog &log, bool hung) : m_log(log), m_hung(hung) {}
+
+    // Sends the answers held back so far; from any thread.
+    void answerHeldCalls();
 
 public slots:
     uint Inhibit(const QString &application, const QString &reason);
     void UnInhibit(uint cookie);
 
 private:
+    // Holds the answer back when hung and the caller waits for one.
+    void holdAnswer(const QVariant &answer);
+
     CallLog &m_log;
+    bool m_hung;
     uint m_nextCookie = 7001;
+    QMutex m_mutex;
+    struct HeldAnswer {
+        QDBusConnection connection;
+        QDBusMessage reply;
+    };
+    QList<HeldAnswer> m_heldAnswers;
 };
 
 // org.freedesktop.portal.Inhibit: each Inhibit makes a request object whose
@@ -82,8 +98,10 @@ public slots:
 class FakeDesktop {
 public:
     enum class Portal { None, Grants, Refuses };
+    enum class ScreenSaver { Answers, Hung };
 
-    explicit FakeDesktop(Portal portal = Portal::None);
+    explicit FakeDesktop(Portal portal = Portal::None,
+                         ScreenSaver screenSaver = ScreenSaver::Answers);
     ~FakeDesktop();
     FakeDesktop(const FakeDesktop &) = delete;
     FakeDesktop &operator=(const FakeDesktop &) = delete;
@@ -91,12 +109,15 @@ public:
     // True when every service is on the bus.
     [[nodiscard]] bool registered() const { return m_registered; }
     [[nodiscard]] QList<ServiceCall> calls() const { return m_log.calls(); }
+    // A hung screen saver sends the answers it has held back.
+    void answerHeldCalls() { m_saver->answerHeldCalls(); }
 
 private:
     QString m_connectionName;
     QThread m_thread;
     CallLog m_log;
     QList<QObject *> m_services;
+    FakeScreenSaver *m_saver = nullptr;
     bool m_registered = true;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -14,9 +15,11 @@ using slideshow::FrmMain;
 using slideshow_testing::ShowTest;
 using testing_support::RuntimeSpy;
 
-// The program's bus calls wait for their answers and the fake services log
-// each call before answering, so the log is complete as soon as a key or a
-// click has been handled.
+// The program asks the services without waiting for them, so a test waits
+// until the calls it expects have come in (the fake services log each call
+// as it arrives). Only the end of the program waits for the services: the
+// calls it makes are in as soon as the key or click that ended it has been
+// handled.
 class IdleTest : public ShowTest {
 protected:
     void SetUp() override
@@ -33,6 +36,13 @@ protected:
         return *show;
     }
     static void key(FrmMain &show, Qt::Key k) { QTest::keyClick(&show, k); }
+    // The calls the services have received once there are `count` of them
+    // (or fewer, when no more come).
+    static QList<ServiceCall> callsOnceIn(const FakeDesktop &desktop, qsizetype count)
+    {
+        (void)QTest::qWaitFor([&] { return desktop.calls().size() >= count; });
+        return desktop.calls();
+    }
 };
 
 struct Ending {
@@ -53,7 +63,7 @@ TEST_P(ShowEndTest, InhibitsWhileUpAndGivesTheSameCookieBack)
     const FakeDesktop desktop;
     ASSERT_TRUE(desktop.registered());
     FrmMain &show = startShow();
-    ASSERT_EQ(desktop.calls().size(), 1);
+    ASSERT_EQ(callsOnceIn(desktop, 1).size(), 1);
     const ServiceCall inhibit = desktop.calls().front();
     EXPECT_EQ(inhibit.method, QStringLiteral("Inhibit"));
     EXPECT_EQ(inhibit.application, QStringLiteral("marlenby"));
@@ -63,7 +73,9 @@ TEST_P(ShowEndTest, InhibitsWhileUpAndGivesTheSameCookieBack)
 
     GetParam().end(show);
     EXPECT_EQ(RuntimeSpy::endStatus().has_value(), GetParam().programEnds);
-    const QList<ServiceCall> calls = desktop.calls();
+    // Where the program ends, the hold is back before the process would stop.
+    const QList<ServiceCall> calls =
+        GetParam().programEnds ? desktop.calls() : callsOnceIn(desktop, 2);
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[1].method, QStringLiteral("UnInhibit"));
     EXPECT_EQ(calls[1].cookie, inhibit.cookie);
@@ -92,6 +104,7 @@ TEST_F(IdleTest, PausedShowKeepsItsHoldAndANewShowAfterOkTakesAnother)
     const FakeDesktop desktop;
     ASSERT_TRUE(desktop.registered());
     FrmMain &show = startShow();
+    ASSERT_EQ(callsOnceIn(desktop, 1).size(), 1);
     key(show, Qt::Key_Space);
     EXPECT_EQ(desktop.calls().size(), 1); // paused, still looked at
 
@@ -100,7 +113,7 @@ TEST_F(IdleTest, PausedShowKeepsItsHoldAndANewShowAfterOkTakesAnother)
     chooser.cmdOk->click();
     auto *next = static_cast<FrmMain *>(platform::Forms::find(QStringLiteral("frmMain")));
     ASSERT_NE(next, nullptr);
-    ASSERT_EQ(desktop.calls().size(), 3);
+    ASSERT_EQ(callsOnceIn(desktop, 3).size(), 3);
     key(*next, Qt::Key_Escape);
 
     const QList<ServiceCall> calls = desktop.calls();
@@ -136,8 +149,9 @@ TEST_P(PortalTest, HoldComesFromThePortalWhereItGrantsIt)
     const FakeDesktop desktop(c.portal);
     ASSERT_TRUE(desktop.registered());
     FrmMain &show = startShow();
+    ASSERT_EQ(callsOnceIn(desktop, 1).size(), 1);
     key(show, Qt::Key_Enter);
-    const QList<ServiceCall> calls = desktop.calls();
+    const QList<ServiceCall> calls = callsOnceIn(desktop, 2);
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0].method, QString::fromLatin1(c.hold));
     EXPECT_EQ(calls[1].method, QString::fromLatin1(c.release));
@@ -154,6 +168,47 @@ INSTANTIATE_TEST_SUITE_P(Portals, PortalTest,
                                            PortalCase{"HasNoInhibit", FakeDesktop::Portal::Refuses,
                                                       "Inhibit", "UnInhibit"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A screen saver service that has hung takes the program's calls in and
+// answers none until the test lets it. The show opens and closes all the
+// same, and the UI thread runs its events meanwhile: a ping queued while the
+// hold is still unanswered runs. The hold the service then grants, late and
+// after the show has gone, is given back at once. (Had the program waited
+// for the answer, it would have given up on it before the ping could run,
+// and the late hold would be kept.)
+TEST_F(IdleTest, HungServiceHoldsNothingUpAndALateHoldIsGivenBack)
+{
+    FakeDesktop desktop(FakeDesktop::Portal::None, FakeDesktop::ScreenSaver::Hung);
+    ASSERT_TRUE(desktop.registered());
+    FrmMain &show = startShow();
+    ASSERT_EQ(callsOnceIn(desktop, 1).size(), 1);
+    bool pinged = false;
+    QTimer::singleShot(0, [&pinged] { pinged = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&pinged] { return pinged; }));
+
+    key(show, Qt::Key_Enter); // the show goes before the hold is granted
+    EXPECT_EQ(desktop.calls().size(), 1);
+    desktop.answerHeldCalls();
+
+    const QList<ServiceCall> calls = callsOnceIn(desktop, 2);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].method, QStringLiteral("Inhibit"));
+    EXPECT_EQ(calls[1].method, QStringLiteral("UnInhibit"));
+    EXPECT_EQ(calls[1].cookie, calls[0].cookie);
+}
+
+// The program ends while a hung service still has its call: the end waits
+// for the answer no longer than the call may take, and the program ends.
+TEST_F(IdleTest, ProgramEndsWhileAHungServiceHasNotAnswered)
+{
+    FakeDesktop desktop(FakeDesktop::Portal::None, FakeDesktop::ScreenSaver::Hung);
+    ASSERT_TRUE(desktop.registered());
+    FrmMain &show = startShow();
+    ASSERT_EQ(callsOnceIn(desktop, 1).size(), 1);
+    key(show, Qt::Key_Escape);
+    EXPECT_EQ(RuntimeSpy::endStatus(), 0);
+    EXPECT_EQ(desktop.calls().size(), 1); // nothing was granted, nothing to give back
+}
 
 // Run without any session bus.
 class NoSessionBusTest : public ShowTest {};

@@ -4,7 +4,6 @@
 
 #include <QtGlobal>
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 #ifdef MARLENBY_SESSION_BUS
@@ -25,7 +24,7 @@ std::vector<IdleInhibitor *> &liveInhibitors()
     // The end of the program stops the process without unwinding: every
     // hold still taken is given back then.
     static const bool releasedAtEnd = [] {
-        Runtime::beforeEnd(&IdleInhibitor::releaseAll);
+        Runtime::beforeEnd(&IdleInhibitor::releaseAllAtEnd);
         return true;
     }();
     Q_UNUSED(releasedAtEnd);
@@ -37,7 +36,7 @@ std::vector<IdleInhibitor *> &liveInhibitors()
 
 struct IdleInhibitor::Held {
 #ifdef MARLENBY_SESSION_BUS
-    std::optional<SessionBusInhibit> bus;
+    std::unique_ptr<SessionBusInhibit> bus;
 #endif
     bool x11Suspended = false;
     bool displayRequired = false;
@@ -47,7 +46,7 @@ IdleInhibitor::IdleInhibitor([[maybe_unused]] const QString &reason)
     : m_held(std::make_unique<Held>())
 {
 #ifdef MARLENBY_SESSION_BUS
-    m_held->bus = SessionBusInhibit::take(reason);
+    m_held->bus = std::make_unique<SessionBusInhibit>(reason);
 #endif
 #ifdef MARLENBY_X11_SCREEN_SAVER
     m_held->x11Suspended = suspendX11ScreenSaver();
@@ -71,8 +70,7 @@ void IdleInhibitor::release()
         return;
     live.erase(it);
 #ifdef MARLENBY_SESSION_BUS
-    if (m_held->bus)
-        m_held->bus->release();
+    m_held->bus->release();
 #endif
 #ifdef MARLENBY_X11_SCREEN_SAVER
     if (m_held->x11Suspended)
@@ -85,8 +83,14 @@ void IdleInhibitor::release()
     m_held = std::make_unique<Held>();
 }
 
-void IdleInhibitor::releaseAll()
+void IdleInhibitor::releaseAllAtEnd()
 {
+#ifdef MARLENBY_SESSION_BUS
+    // Waits for the services a bounded time, so that the holds are surely
+    // given back before the process stops; also those of shows gone already
+    // whose grant has not come in yet.
+    SessionBusInhibit::releaseAllAtEnd();
+#endif
     while (!liveInhibitors().empty())
         liveInhibitors().back()->release();
 }

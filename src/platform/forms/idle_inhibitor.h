@@ -12,9 +12,9 @@ namespace platform {
 // as usual and nothing is said.
 //
 // On Linux it asks the desktop portal's Inhibit where a portal runs on the
-// session bus, else the freedesktop screen saver service, and on X11 it also
-// suspends the X server's own saver. On Windows it keeps the display
-// required for the thread.
+// session bus, else the freedesktop screen saver service, without waiting
+// for their answers, and on X11 it also suspends the X server's own saver. On Windows it keeps the
+// display required for the thread.
 class IdleInhibitor {
 public:
     explicit IdleInhibitor(const QString &reason);
@@ -25,10 +25,11 @@ public:
     // Gives the idle time back now; later calls do nothing.
     void release();
 
-    // Gives back what every live inhibitor holds. The end of the program
+    // Gives back what every inhibitor holds or is still being granted, and
+    // waits (a bounded time) until it is given back. The end of the program
     // calls it (see Runtime::beforeEnd), since the process then stops
     // without unwinding.
-    static void releaseAll();
+    static void releaseAllAtEnd();
 
 private:
     struct Held;
