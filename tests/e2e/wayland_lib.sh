@@ -116,7 +116,10 @@ EOF
 # sway_ready: succeeds once sway answers on its sockets; exports
 # WAYLAND_DISPLAY and SWAYSOCK.
 sway_ready() {
-    program_ended "$SWAY_PID" && fail "sway ended: $(tail -n 5 "$E2E_WORK/sway.log")"
+    if program_ended "$SWAY_PID"; then
+        E2E_SEEN="sway ended: $(tail -n 5 "$E2E_WORK/sway.log")"
+        return 1
+    fi
     local socket
     for socket in "$XDG_RUNTIME_DIR"/sway-ipc.*.sock; do
         [ -S "$socket" ] && export SWAYSOCK=$socket
@@ -129,7 +132,10 @@ sway_ready() {
 
 # seat_ready: the seat has a pointer and a keyboard (capabilities 1 and 2).
 seat_ready() {
-    program_ended "$WAYVNC_PID" && fail "wayvnc ended: $(tail -n 5 "$E2E_WORK/wayvnc.log")"
+    if program_ended "$WAYVNC_PID"; then
+        E2E_SEEN="wayvnc ended: $(tail -n 5 "$E2E_WORK/wayvnc.log")"
+        return 1
+    fi
     E2E_SEEN=$(swaymsg -t get_seats | grep -o '"capabilities": [0-9]*' | head -n 1)
     [ "$E2E_SEEN" = '"capabilities": 3' ]
 }
@@ -241,27 +247,32 @@ click_at() {
     swaymsg -q seat "$SEAT" cursor release button1
 }
 
-# pointer_drawn_at X Y: a screenshot now shows the pointer at the point, over
-# black: its arrow reaches down and to the right of its tip. Sets SHOT_FILE.
-pointer_drawn_at() {
-    SHOT_FILE="$E2E_WORK/pointer.png"
-    screenshot "$SHOT_FILE"
-    E2E_SEEN="brightest $(brightest "$SHOT_FILE" "$1" "$2" 16 16) by the point"
-    awk -v m="${E2E_SEEN#brightest }" 'BEGIN { exit !(m + 0 > 0.5) }'
+# pointer_brightness X Y: takes a screenshot (pointer.png) and sets
+# POINTER_BRIGHTEST to the brightest channel (0 to 1) of the 16 x 16 pixels
+# down and to the right of the point, where the pointer's arrow is drawn
+# when the pointer is there and shown.
+pointer_brightness() {
+    screenshot "$E2E_WORK/pointer.png"
+    POINTER_BRIGHTEST=$(brightest "$E2E_WORK/pointer.png" "$1" "$2" 16 16)
+    E2E_SEEN="brightest $POINTER_BRIGHTEST by the point"
 }
 
-# pointer_not_drawn_at X Y: as above, black all over the pointer's place.
+# pointer_drawn_at X Y: over black, the pointer is drawn at the point.
+pointer_drawn_at() {
+    pointer_brightness "$1" "$2"
+    awk -v m="$POINTER_BRIGHTEST" 'BEGIN { exit !(m > 0.5) }'
+}
+
+# pointer_not_drawn_at X Y: over black, nothing is drawn at the point.
 pointer_not_drawn_at() {
-    SHOT_FILE="$E2E_WORK/pointer.png"
-    screenshot "$SHOT_FILE"
-    E2E_SEEN="brightest $(brightest "$SHOT_FILE" "$1" "$2" 16 16) by the point"
-    awk -v m="${E2E_SEEN#brightest }" 'BEGIN { exit !(m + 0 < 0.05) }'
+    pointer_brightness "$1" "$2"
+    awk -v m="$POINTER_BRIGHTEST" 'BEGIN { exit !(m < 0.05) }'
 }
 
 # --- The program's windows ------------------------------------------------------
 
-# wait_launcher: launches the program and waits for its launcher, native,
-# with the keyboard.
+# wait_launcher: launches the program and waits for its launcher with the
+# keyboard.
 wait_launcher() {
     e2e_launch
     wait_for -t 30 "the launcher with the keyboard" window_has_keyboard "$LAUNCHER_TITLE"
