@@ -134,7 +134,7 @@ void FrmMain::showEvent(QShowEvent *event)
     platform::Window::showEvent(event);
     if (!m_idleInhibitor)
         m_idleInhibitor =
-            std::make_unique<platform::IdleInhibitor>(QStringLiteral("Showing a slideshow"));
+            std::make_unique<platform::IdleInhibitor>(*this, QStringLiteral("Showing a slideshow"));
 }
 
 void FrmMain::hideEvent(QHideEvent *event)

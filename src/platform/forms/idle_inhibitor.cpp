@@ -2,6 +2,7 @@
 
 #include "platform/runtime/runtime.h"
 
+#include <QWidget>
 #include <QtGlobal>
 #include <algorithm>
 #include <vector>
@@ -11,6 +12,9 @@
 #endif
 #ifdef MARLENBY_X11_SCREEN_SAVER
 #include "platform/forms/x11_screen_saver.h"
+#endif
+#ifdef MARLENBY_WAYLAND_IDLE_INHIBIT
+#include "platform/forms/wayland_idle_inhibit.h"
 #endif
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -38,11 +42,15 @@ struct IdleInhibitor::Held {
 #ifdef MARLENBY_SESSION_BUS
     std::unique_ptr<SessionBusInhibit> bus;
 #endif
+#ifdef MARLENBY_WAYLAND_IDLE_INHIBIT
+    std::unique_ptr<WaylandIdleInhibit> wayland;
+#endif
     bool x11Suspended = false;
     bool displayRequired = false;
 };
 
-IdleInhibitor::IdleInhibitor([[maybe_unused]] const QString &reason)
+IdleInhibitor::IdleInhibitor([[maybe_unused]] QWidget &window,
+                             [[maybe_unused]] const QString &reason)
     : m_held(std::make_unique<Held>())
 {
 #ifdef MARLENBY_SESSION_BUS
@@ -50,6 +58,9 @@ IdleInhibitor::IdleInhibitor([[maybe_unused]] const QString &reason)
 #endif
 #ifdef MARLENBY_X11_SCREEN_SAVER
     m_held->x11Suspended = suspendX11ScreenSaver();
+#endif
+#ifdef MARLENBY_WAYLAND_IDLE_INHIBIT
+    m_held->wayland = std::make_unique<WaylandIdleInhibit>(window.window()->windowHandle());
 #endif
 #ifdef Q_OS_WIN
     m_held->displayRequired = SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED) != 0;
@@ -75,6 +86,9 @@ void IdleInhibitor::release()
 #ifdef MARLENBY_X11_SCREEN_SAVER
     if (m_held->x11Suspended)
         resumeX11ScreenSaver();
+#endif
+#ifdef MARLENBY_WAYLAND_IDLE_INHIBIT
+    m_held->wayland->release();
 #endif
 #ifdef Q_OS_WIN
     if (m_held->displayRequired)

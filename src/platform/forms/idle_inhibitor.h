@@ -3,21 +3,25 @@
 #include <QString>
 #include <memory>
 
+class QWidget;
+
 namespace platform {
 
-// Holds the desktop's idle time off while it lives: no screen saver, no lock
-// for idleness, no display power-off. Taken when constructed, given back when
-// destroyed, released, or when the program ends, whichever comes first. Best
-// effort: where the desktop refuses or cannot be reached, the idle time runs
-// as usual and nothing is said.
+// Holds the desktop's idle time off while a window is up: no screen saver,
+// no lock for idleness, no display power-off. Taken when constructed, given
+// back when destroyed, released, or when the program ends, whichever comes
+// first. Best effort: where the desktop refuses or cannot be reached, the
+// idle time runs as usual and nothing is said.
 //
 // On Linux it asks the desktop portal's Inhibit where a portal runs on the
 // session bus, else the freedesktop screen saver service, without waiting
-// for their answers, and on X11 it also suspends the X server's own saver. On Windows it keeps the
-// display required for the thread.
+// for their answers; on X11 it also suspends the X server's own saver, and
+// on Wayland it puts an idle inhibitor on the window's surface where the
+// compositor offers one. On Windows it keeps the display required for the
+// thread.
 class IdleInhibitor {
 public:
-    explicit IdleInhibitor(const QString &reason);
+    IdleInhibitor(QWidget &window, const QString &reason);
     ~IdleInhibitor();
     IdleInhibitor(const IdleInhibitor &) = delete;
     IdleInhibitor &operator=(const IdleInhibitor &) = delete;
