@@ -89,14 +89,17 @@ e2e_start() {
     unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
 
     # No bar, no borders on tiled views, nothing on the keys: the output
-    # holds only the program's windows. A window the program asks to have
-    # activated gets the keyboard, as on most desktops (sway's own default
-    # only marks it urgent); a window that does not ask stays without it.
+    # holds only the program's windows. No XWayland: the program can only
+    # be a Wayland client, and no X display of the machine is taken. A
+    # window the program asks to have activated gets the keyboard, as on
+    # most desktops (sway's own default only marks it urgent); a window that
+    # does not ask stays without it.
     cat >"$E2E_WORK/sway.conf" <<EOF
 output $OUTPUT resolution ${SCREEN_WIDTH}x$SCREEN_HEIGHT position 0 0 scale 1
 default_border none
 focus_follows_mouse no
 focus_on_window_activation smart
+xwayland disable
 EOF
     user_environment
     "${AS_USER[@]}" env -i "${USER_ENV[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
@@ -149,13 +152,15 @@ e2e_cleanup() {
     [ -n "${E2E_KEEP:-}" ] || rm -rf "${E2E_WORK:-/nonexistent}"
 }
 
-# e2e_launch: starts the program as the user, natively on Wayland, on the
-# drive C of the scratch folder and a session bus that is not there; sets
-# PROGRAM_PID (the program's own: setpriv and env hand their process on).
+# e2e_launch: starts the program as the user, as a Wayland session starts
+# it (the session's type and display, no X display, no platform named for
+# Qt: Qt picks its Wayland plugin by itself), on the drive C of the scratch
+# folder and a session bus that is not there; sets PROGRAM_PID (the
+# program's own: setpriv and env hand their process on).
 e2e_launch() {
     hand_over "$MARLENBY_DRIVE_C"
     user_environment
-    "${AS_USER[@]}" env -i "${USER_ENV[@]}" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" QT_QPA_PLATFORM=wayland \
+    "${AS_USER[@]}" env -i "${USER_ENV[@]}" XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
         MARLENBY_DRIVE_C="$MARLENBY_DRIVE_C" \
         DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-session-bus" \
         "$E2E_WORK/bin/marlenby" >>"$E2E_WORK/program.log" 2>&1 &
