@@ -101,9 +101,11 @@ focus_follows_mouse no
 focus_on_window_activation smart
 xwayland disable
 EOF
+    # sway lives ten minutes at most, should the test be killed before its
+    # cleanup; the program, wayvnc and swayidle end with it.
     user_environment
     "${AS_USER[@]}" env -i "${USER_ENV[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
-        WLR_RENDERER=pixman sway -c "$E2E_WORK/sway.conf" >"$E2E_WORK/sway.log" 2>&1 &
+        WLR_RENDERER=pixman timeout 600 sway -c "$E2E_WORK/sway.conf" >"$E2E_WORK/sway.log" 2>&1 &
     SWAY_PID=$!
     wait_for -t 30 "sway (see $E2E_WORK/sway.log)" sway_ready
     # wayvnc gives the seat a pointer and a keyboard that stay: without a
