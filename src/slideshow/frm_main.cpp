@@ -123,8 +123,12 @@ void FrmMain::load()
     moveTwips(0, 0);
     setWidthTwips(platform::screenWidthTwips());
     setHeightTwips(platform::screenHeightTwips());
-    imgPictures->setPicture(
-        platform::loadPicture(files.list(slides->picIndex()), platform::screenDecodeBound()));
+    // The list is empty when the show opens; a picture found here would be
+    // prepared as the worker prepares every other (fitted, in the monitor's
+    // colours).
+    imgPictures->setPicture(engine::prepareForScreen(
+        platform::loadPicture(files.list(slides->picIndex()), platform::screenDecodeBound()),
+        currentScreenMetrics()));
     fitAndCentre();
     slides->setPicIndex(0);
 }
