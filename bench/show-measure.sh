@@ -1,14 +1,14 @@
 # Shared by the show benchmarks: one show of the program, started from the
 # launcher as a user does, measured from outside the process.
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154 # stallmeter and seconds come from the calling script
 
 window_id() {
     xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
 }
 
 wait_for_window() {
-    local i
-    for i in $(seq 1 150); do
+    local _
+    for _ in $(seq 1 150); do
         [[ -n "$(window_id "$1")" ]] && return 0
         sleep 0.1
     done

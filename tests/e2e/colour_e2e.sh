@@ -46,6 +46,7 @@ expected() {
     mapfile -t into < <("$fixture" expect "$2" "$3" "${@:4}")
     [ "${#into[@]}" -eq $(($# - 3)) ] || fail "no reference colours from $2 to $3"
 }
+tagged_on_srgb=() tagged_on_swapped=() plain_on_swapped=()
 expected tagged_on_srgb "$E2E_WORK/display-p3.icc" - "${tagged_colours[@]}"
 expected tagged_on_swapped "$E2E_WORK/display-p3.icc" "$E2E_WORK/swapped-monitor.icc" \
     "${tagged_colours[@]}"
@@ -139,22 +140,24 @@ two_monitors() {
 wait_for "the second monitor" two_monitors
 rm "$horses/a-tagged.jpg"
 
-# The launcher opens on the first monitor; moved so that its centre is on
-# the second, with Start still on the screen.
+# The launcher opens centred on the first monitor, as wide as that monitor
+# allows, which leaves Start outside it: it is moved so that its centre is on
+# the second, the delay typed, then Tab (from the delay box to Start) and
+# Enter.
 wait_launcher
-on_second_monitor() {
+centred_on_second_monitor() {
     window_framed "$LAUNCHER" || return 1
     local centre=$((WINDOW_OUTER_X + WINDOW_OUTER_WIDTH / 2))
-    [ "$centre" -gt 560 ] && [ $((WINDOW_X + ${LAUNCHER_START%% *} + 100)) -lt 1024 ]
+    [ "$centre" -gt 700 ] && [ "$centre" -lt 836 ]
 }
 window_framed "$LAUNCHER" || fail "the launcher has no frame"
-xdotool windowmove "$LAUNCHER" $((580 - WINDOW_OUTER_WIDTH / 2)) "$WINDOW_OUTER_Y"
-wait_for "the launcher's centre on the second monitor" on_second_monitor
+xdotool windowmove "$LAUNCHER" $((768 - WINDOW_OUTER_WIDTH / 2)) "$WINDOW_OUTER_Y"
+wait_for "the launcher's centre on the second monitor" centred_on_second_monitor
 wait_settled "the launcher settled on the second monitor" "$LAUNCHER"
 click_control "$LAUNCHER" "$LAUNCHER_DELAY_BOX"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 50 1
-click_control "$LAUNCHER" "$LAUNCHER_START"
+xdotool key Tab Return
 wait_for "the slideshow window" window_shown "$SHOW_TITLE"
 SHOW=$(window_id "$SHOW_TITLE")
 covers_second_monitor() {
