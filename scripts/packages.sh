@@ -3,15 +3,18 @@
 
 # The packages the program needs to build and run.
 # libxss-dev: the X server's screen saver extension, held off during a show.
+# liblcms2-dev: littleCMS, for the pictures' and the monitors' colour profiles.
 # libxcb1-dev, libxcb-randr0-dev: the monitors' colour profiles on X11.
-MARLENBY_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-image-formats-plugins libtiff-dev
-    zlib1g-dev fonts-liberation libxss-dev libxcb1-dev libxcb-randr0-dev)
+MARLENBY_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins
+    libtiff-dev zlib1g-dev fonts-liberation libxss-dev liblcms2-dev libxcb1-dev libxcb-randr0-dev)
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
 # manager and the tools that drive and photograph it, the desktop file checkers,
 # a private session bus and the X server's saver settings (xset), and Python
-# for generating test pictures.
+# for generating test pictures; libjpeg-turbo for the colour test's tagged
+# pictures.
 MARLENBY_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool x11-utils
-    python3 imagemagick desktop-file-utils appstream dpkg-dev file dbus x11-xserver-utils)
+    python3 imagemagick desktop-file-utils appstream dpkg-dev file dbus x11-xserver-utils
+    libjpeg62-turbo-dev)
 # What a machine without a display needs to show the program.
 MARLENBY_DISPLAY_PACKAGES=(xvfb openbox)
 
