@@ -61,8 +61,8 @@ double median(std::vector<double> values)
 QByteArray shiftedDisplayP3(double shift)
 {
     using platform::colour::Chromaticities;
-    const Chromaticities p3{{0.3127, 0.3290}, {0.680 + shift, 0.320}, {0.265, 0.690},
-                            {0.150, 0.060}};
+    const Chromaticities p3{
+        {0.3127, 0.3290}, {0.680 + shift, 0.320}, {0.265, 0.690}, {0.150, 0.060}};
     return platform::colour::profileFromGamma(platform::colour::ColourModel::Rgb, 1 / 2.2, p3);
 }
 

@@ -9,9 +9,9 @@ namespace slideshow {
 
 engine::ScreenMetrics currentScreenMetrics()
 {
-    return {platform::screenWidthTwips(),       platform::screenHeightTwips(),
-            platform::twipsPerPixel(),          platform::screenDevicePixelRatio(),
-            platform::screenDecodeBound(),      platform::currentDisplayProfile()};
+    return {platform::screenWidthTwips(),  platform::screenHeightTwips(),
+            platform::twipsPerPixel(),     platform::screenDevicePixelRatio(),
+            platform::screenDecodeBound(), platform::currentDisplayProfile()};
 }
 
 SlideSequence::SlideSequence(engine::ShowWorker &worker, engine::PictureLoader loader,

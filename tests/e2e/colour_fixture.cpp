@@ -168,9 +168,8 @@ void printExpected(const std::string &from, const std::string &to, const std::ve
 {
     cmsHPROFILE source = openProfile(from);
     cmsHPROFILE target = openProfile(to);
-    cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_RGB_8, target, TYPE_RGB_8,
-                                                 INTENT_PERCEPTUAL,
-                                                 cmsFLAGS_BLACKPOINTCOMPENSATION);
+    cmsHTRANSFORM transform = cmsCreateTransform(
+        source, TYPE_RGB_8, target, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION);
     if (!transform)
         die("no transform from " + from + " to " + to);
     for (const Rgb &colour : colours) {

@@ -87,26 +87,25 @@ private:
     // keeping what Qt asked for.
     void watchRootProperties()
     {
-        const auto attributes =
-            reply(m_connection, xcb_get_window_attributes(m_connection, m_root),
-                  &xcb_get_window_attributes_reply);
+        const auto attributes = reply(m_connection, xcb_get_window_attributes(m_connection, m_root),
+                                      &xcb_get_window_attributes_reply);
         if (!attributes || (attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE))
             return;
         const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
         std::free(xcb_request_check(
-            m_connection, xcb_change_window_attributes_checked(m_connection, m_root,
-                                                               XCB_CW_EVENT_MASK, &mask)));
+            m_connection,
+            xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask)));
     }
 
     // Whether the server lists monitors (RandR 1.5 or later).
     bool serverListsMonitors()
     {
-        const xcb_query_extension_reply_t *randr = xcb_get_extension_data(m_connection, &xcb_randr_id);
+        const xcb_query_extension_reply_t *randr =
+            xcb_get_extension_data(m_connection, &xcb_randr_id);
         if (!randr || !randr->present)
             return false;
-        const auto version =
-            reply(m_connection, xcb_randr_query_version(m_connection, 1, 5),
-                  &xcb_randr_query_version_reply);
+        const auto version = reply(m_connection, xcb_randr_query_version(m_connection, 1, 5),
+                                   &xcb_randr_query_version_reply);
         return version && (version->major_version > 1 ||
                            (version->major_version == 1 && version->minor_version >= 5));
     }
@@ -124,7 +123,8 @@ private:
         std::vector<xcb_get_atom_name_cookie_t> names;
         for (auto it = xcb_randr_get_monitors_monitors_iterator(answer.get()); it.rem;
              xcb_randr_monitor_info_next(&it)) {
-            list.append({QString(), QRect(it.data->x, it.data->y, it.data->width, it.data->height)});
+            list.append(
+                {QString(), QRect(it.data->x, it.data->y, it.data->width, it.data->height)});
             names.push_back(xcb_get_atom_name(m_connection, it.data->name));
         }
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -154,16 +154,16 @@ private:
 
     QByteArray read(xcb_atom_t atom)
     {
-        const auto answer =
-            reply(m_connection,
-                  xcb_get_property(m_connection, 0, m_root, atom, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                   kMaxProfileUnits),
-                  &xcb_get_property_reply);
+        const auto answer = reply(m_connection,
+                                  xcb_get_property(m_connection, 0, m_root, atom,
+                                                   XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxProfileUnits),
+                                  &xcb_get_property_reply);
         if (!answer || answer->type == XCB_ATOM_NONE)
             return {};
         const QByteArray bytes(static_cast<const char *>(xcb_get_property_value(answer.get())),
                                xcb_get_property_value_length(answer.get()));
-        return display_profile::profileFromProperty(answer->format, answer->bytes_after == 0, bytes);
+        return display_profile::profileFromProperty(answer->format, answer->bytes_after == 0,
+                                                    bytes);
     }
 
     xcb_connection_t *m_connection;

@@ -1,23 +1,11 @@
 #include "platform/forms/display_profile.h"
+#include "support/test_profiles.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 namespace {
 
 using platform::display_profile::Monitor;
-
-// An sRGB profile as littleCMS writes it.
-QByteArray srgbProfile()
-{
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(qsizetype(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 TEST(DisplayProfileTest, EachMonitorHasItsProperty)
 {
@@ -53,14 +41,15 @@ TEST(DisplayProfileTest, ScreenFoundAmongTheServersMonitors)
         {"no monitor found by an empty name", {{"", left}, {"", right}}, "", QRect(5, 5, 9, 9), -1},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(platform::display_profile::monitorIndex(c.monitors, c.screen, c.geometry), c.index)
+        EXPECT_EQ(platform::display_profile::monitorIndex(c.monitors, c.screen, c.geometry),
+                  c.index)
             << c.what;
 }
 
 TEST(DisplayProfileTest, OnlyAWholeUsableProfileCounts)
 {
-    const QByteArray srgb = srgbProfile();
-    ASSERT_FALSE(srgb.isEmpty());
+    const QByteArray monitor = test_profiles::swappedPrimaries();
+    ASSERT_FALSE(monitor.isEmpty());
     const struct {
         const char *what;
         int format;
@@ -68,14 +57,17 @@ TEST(DisplayProfileTest, OnlyAWholeUsableProfileCounts)
         QByteArray bytes;
         bool kept;
     } cases[] = {
-        {"an RGB profile in 8-bit items", 8, true, srgb, true},
-        {"16-bit items", 16, true, srgb, false},
-        {"32-bit items", 32, true, srgb, false},
-        {"more left on the server than was read", 8, false, srgb, false},
+        {"an RGB profile in 8-bit items", 8, true, monitor, true},
+        {"a version 4 RGB profile", 8, true, test_profiles::displayP3(), true},
+        {"16-bit items", 16, true, monitor, false},
+        {"32-bit items", 32, true, monitor, false},
+        {"more left on the server than was read", 8, false, monitor, false},
         {"nothing", 8, true, QByteArray(), false},
         {"text", 8, true, QByteArray("not a profile"), false},
-        {"a profile cut in half", 8, true, srgb.left(srgb.size() / 2), false},
-        {"a profile's header alone", 8, true, srgb.left(128), false},
+        {"a profile cut in half", 8, true, monitor.left(monitor.size() / 2), false},
+        {"a profile's header alone", 8, true, monitor.left(128), false},
+        {"a CMYK profile", 8, true, test_profiles::cmykFormula(), false},
+        {"a device link", 8, true, test_profiles::deviceLink(), false},
     };
     for (const auto &c : cases) {
         const QByteArray profile =
