@@ -110,13 +110,14 @@ private:
                            (version->major_version == 1 && version->minor_version >= 5));
     }
 
-    // The active monitors in the server's order (xrandr --listmonitors).
+    // The monitors in the order the server lists them, as xrandr
+    // --listmonitors shows them.
     QList<display_profile::Monitor> monitors()
     {
         QList<display_profile::Monitor> list;
         if (!m_hasMonitors)
             return list;
-        const auto answer = reply(m_connection, xcb_randr_get_monitors(m_connection, m_root, 1),
+        const auto answer = reply(m_connection, xcb_randr_get_monitors(m_connection, m_root, 0),
                                   &xcb_randr_get_monitors_reply);
         if (!answer)
             return list;
