@@ -36,7 +36,7 @@ toff_t seekDevice(thandle_t handle, toff_t offset, int whence)
         at += device->pos();
     else if (whence == SEEK_END)
         at += device->size();
-    if (at < 0 || !device->seek(at))
+    if (at < 0 || at > device->size() || !device->seek(at))
         return toff_t(-1);
     return toff_t(at);
 }
