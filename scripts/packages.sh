@@ -3,18 +3,20 @@
 
 # The packages the program needs to build and run.
 # libxss-dev: the X server's screen saver extension, held off during a show.
-# liblcms2-dev: littleCMS, for the pictures' and the monitors' colour profiles.
+# liblcms2-dev: littleCMS, for the pictures' and the monitors' colour profiles;
+# libjpeg62-turbo-dev, libpng-dev, libtiff-dev, libwebp-dev and libexif-dev:
+# the formats' own libraries, which read the profiles and EXIF blocks that
+# pictures carry and decode CMYK pictures to their ink.
 # libxcb1-dev, libxcb-randr0-dev: the monitors' colour profiles on X11.
 MARLENBY_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins
-    libtiff-dev zlib1g-dev fonts-liberation libxss-dev liblcms2-dev libxcb1-dev libxcb-randr0-dev)
+    libtiff-dev zlib1g-dev fonts-liberation libxss-dev liblcms2-dev libjpeg62-turbo-dev
+    libpng-dev libwebp-dev libexif-dev libxcb1-dev libxcb-randr0-dev)
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
 # manager and the tools that drive and photograph it, the desktop file checkers,
 # a private session bus and the X server's saver settings (xset), and Python
-# for generating test pictures; libjpeg-turbo for the colour test's tagged
-# pictures.
+# for generating test pictures.
 MARLENBY_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool x11-utils
-    python3 imagemagick desktop-file-utils appstream dpkg-dev file dbus x11-xserver-utils
-    libjpeg62-turbo-dev)
+    python3 imagemagick desktop-file-utils appstream dpkg-dev file dbus x11-xserver-utils)
 # What a machine without a display needs to show the program.
 MARLENBY_DISPLAY_PACKAGES=(xvfb openbox)
 

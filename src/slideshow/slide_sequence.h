@@ -15,8 +15,8 @@ class ShowWorker;
 
 namespace slideshow {
 
-// The screen as the show's pictures are prepared for it (its size, density
-// and the monitor's colour profile), read on the UI thread for the worker.
+// The screen as the show's pictures are prepared for it (its size, its
+// pixel ratio, its monitor's profile); read on the UI thread.
 [[nodiscard]] engine::ScreenMetrics currentScreenMetrics();
 
 // The order of the show, apart from any window: the picture list, the index
