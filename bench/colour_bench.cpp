@@ -9,7 +9,9 @@
 //     not met before (the transform is made) against one in the profile of
 //     the picture before (the transform is taken from the cache).
 //
-// Each pair alternates, one of each a round; prints the medians as Markdown.
+// Each pair alternates, one of each a round; prints the medians of the
+// wall-clock and the processor time (every thread of the process) as
+// Markdown. On a busy machine the processor time is the steadier figure.
 //
 //   colour_bench [ROUNDS]      (default 15)
 
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -41,19 +44,41 @@ engine::ScreenMetrics srgbScreen()
     return screen;
 }
 
-double milliseconds(const std::function<void()> &work)
+// Wall-clock and processor time of one run, in milliseconds.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double processCpuMilliseconds()
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-double median(std::vector<double> values)
+Times timed(const std::function<void()> &work)
 {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const double cpuStart = processCpuMilliseconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return {
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+        processCpuMilliseconds() - cpuStart};
+}
+
+// The medians of the wall-clock and of the processor times.
+Times median(const std::vector<Times> &runs)
+{
+    const auto middle = [&](double Times::*field) {
+        std::vector<double> values;
+        for (const Times &run : runs)
+            values.push_back(run.*field);
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    return {middle(&Times::wall), middle(&Times::cpu)};
 }
 
 // Display P3 with its red primary moved by `shift` in x: a profile of its
@@ -87,15 +112,15 @@ int main(int argc, char **argv)
     }
 
     // The load, with and without the conversion.
-    std::vector<double> converted;
-    std::vector<double> plain;
+    std::vector<Times> converted;
+    std::vector<Times> plain;
     for (int round = 0; round < rounds; ++round) {
-        converted.push_back(milliseconds([&] {
+        converted.push_back(timed([&] {
             const platform::Picture picture = engine::prepareForScreen(
                 platform::loadPictureFile(path, screen.decodeBound), screen);
             (void)picture.image.constBits();
         }));
-        plain.push_back(milliseconds([&] {
+        plain.push_back(timed([&] {
             platform::Picture picture = platform::loadPictureFile(path, screen.decodeBound);
             picture.iccProfile.clear();
             picture = engine::prepareForScreen(std::move(picture), screen);
@@ -110,30 +135,36 @@ int main(int argc, char **argv)
     shown.naturalSize = shown.image.size();
     shown.iccProfile = shiftedDisplayP3(0);
     (void)engine::prepareForScreen(shown, screen); // the same profile's transform made
-    std::vector<double> first;
-    std::vector<double> following;
+    std::vector<Times> first;
+    std::vector<Times> following;
     const int madeBefore = platform::colour::transformsMade();
     for (int round = 0; round < rounds; ++round) {
         platform::Picture fresh = shown;
         fresh.iccProfile = shiftedDisplayP3(0.0002 * (round + 1));
-        first.push_back(milliseconds([&] { (void)engine::prepareForScreen(fresh, screen); }));
-        following.push_back(milliseconds([&] { (void)engine::prepareForScreen(shown, screen); }));
+        first.push_back(timed([&] { (void)engine::prepareForScreen(fresh, screen); }));
+        following.push_back(timed([&] { (void)engine::prepareForScreen(shown, screen); }));
     }
     const int made = platform::colour::transformsMade() - madeBefore;
 
-    const double withConversion = median(converted);
-    const double without = median(plain);
-    std::printf("| 6000 x 4000 Display P3 JPEG loaded for a 1024 x 768 sRGB screen | median ms |\n"
-                "|---|---|\n"
-                "| without conversion (profile dropped) | %.1f |\n"
-                "| with conversion | %.1f |\n"
-                "| conversion's share of the load | %+.1f %% |\n\n",
-                without, withConversion, 100 * (withConversion - without) / without);
-    std::printf("| 1024 x 683 picture converted from Display P3 to sRGB | median ms |\n"
-                "|---|---|\n"
-                "| first picture of its profile (transform made) | %.2f |\n"
-                "| following pictures of that profile (transform from the cache) | %.2f |\n"
-                "| transforms made over the %d rounds of both | %d |\n",
-                median(first), median(following), rounds, made);
+    const Times with = median(converted);
+    const Times without = median(plain);
+    const Times made1 = median(first);
+    const Times cached = median(following);
+    std::printf("| 6000 x 4000 Display P3 JPEG loaded for a 1024 x 768 sRGB screen | wall ms | "
+                "CPU ms |\n"
+                "|---|---|---|\n"
+                "| without conversion (profile dropped) | %.1f | %.1f |\n"
+                "| with conversion | %.1f | %.1f |\n"
+                "| what the conversion adds | %+.1f %% | %+.1f %% |\n\n",
+                without.wall, without.cpu, with.wall, with.cpu,
+                100 * (with.wall - without.wall) / without.wall,
+                100 * (with.cpu - without.cpu) / without.cpu);
+    std::printf("| 1024 x 683 picture converted from Display P3 to sRGB | wall ms | CPU ms |\n"
+                "|---|---|---|\n"
+                "| first picture of its profile (transform made) | %.2f | %.2f |\n"
+                "| following pictures of that profile (transform from the cache) | %.2f | %.2f "
+                "|\n\n"
+                "Transforms made over the %d rounds of both: %d.\n",
+                made1.wall, made1.cpu, cached.wall, cached.cpu, rounds, made);
     return 0;
 }
