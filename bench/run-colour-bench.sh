@@ -12,7 +12,7 @@
 #     the worst stall of the UI thread (stallmeter's _NET_WM_PING replies,
 #     every 4 ms) and the peak resident memory.
 #
-#   bench/run-colour-bench.sh [SECONDS [ROUNDS]]      (default 14 and 15)
+#   bench/run-colour-bench.sh [SECONDS [ROUNDS]]      (default 14 and 15; about two minutes)
 #
 # Needs Xvfb, openbox, xdotool, x11-utils and libx11-dev (for stallmeter);
 # STALLMETER_SOURCE names stallmeter.c (default: the shared tools folder
@@ -48,9 +48,14 @@ mkdir -p "$HOME"
 horses="Program files/marlenby/horses"
 "$build/bench/show_pictures" "$work/untagged/$horses" 6
 "$build/bench/show_pictures" "$work/display-p3/$horses" 6 display-p3
+# Two passes, alternating, as one show's worst stall on a busy machine says
+# as much of the machine as of the program.
 rows="$(
-    MARLENBY_DRIVE_C="$work/untagged" measure_program "untagged" "$build/marlenby"
-    MARLENBY_DRIVE_C="$work/display-p3" measure_program "tagged Display P3" "$build/marlenby"
+    for pass in 1 2; do
+        MARLENBY_DRIVE_C="$work/untagged" measure_program "untagged, pass $pass" "$build/marlenby"
+        MARLENBY_DRIVE_C="$work/display-p3" measure_program "tagged Display P3, pass $pass" \
+            "$build/marlenby"
+    done
 )"
 echo "$rows"
 
@@ -77,8 +82,8 @@ section="$work/section.md"
     echo
     echo "The show: six 6000 x 4000 JPEGs (three baseline, three progressive) at \"1\"" \
          "second a picture on Xvfb's 1024 x 768 screen with openbox, the delay typed into" \
-         "the launcher and Start clicked; first untagged, then the same pixels tagged" \
-         "Display P3. stallmeter sends the show window a \`_NET_WM_PING\` every 4 ms for" \
+         "the launcher and Start clicked; untagged, then the same pixels tagged" \
+         "Display P3, and both again. stallmeter sends the show window a \`_NET_WM_PING\` every 4 ms for" \
          "$seconds s; the longest wait for a reply is the worst stall of the UI thread." \
          "Peak memory is the process's VmHWM at the end of that time."
     echo

@@ -24,12 +24,17 @@ peak_mib() {
 # "1" second a picture; prints a row of the table: the worst stall, p95 and
 # median of stallmeter's pings to the show window (every 4 ms for $seconds
 # s; $stallmeter is its program), the pings over 50 ms and lost, and the
-# peak resident memory.
+# peak resident memory. A window that does not come gives a row that says so.
 measure_program() {
     local name="$1" program="$2" pid launcher x y show pings peak
     "$program" >/dev/null 2>&1 &
     pid=$!
-    wait_for_window "Velquist Dunmoray 1 with viewer"
+    if ! wait_for_window "Velquist Dunmoray 1 with viewer"; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" || true
+        echo "| $name | no launcher | | | | | |"
+        return
+    fi
     launcher="$(window_id "Velquist Dunmoray 1 with viewer")"
     sleep 1
     read -r x y < <(xwininfo -id "$launcher" |
@@ -38,7 +43,12 @@ measure_program() {
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 50 "1"
     xdotool mousemove $((x + 616 + 48)) $((y + 416 + 12)) click 1
-    wait_for_window "Slideshow Program"
+    if ! wait_for_window "Slideshow Program"; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" || true
+        echo "| $name | no show window | | | | | |"
+        return
+    fi
     show="$(window_id "Slideshow Program")"
     pings="$("$stallmeter" "$show" "$seconds" 4)"
     peak="$(peak_mib "$pid")"

@@ -1,6 +1,7 @@
 #include "x11_display_profiles.h"
 
 #include "display_profile.h"
+#include "platform/colour/icc_profiles.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -16,9 +17,10 @@
 namespace platform {
 namespace {
 
-// The longest property read as a profile: 4 MiB, in the 32-bit units the
-// server counts in. A longer one counts as none.
-constexpr uint32_t kMaxProfileUnits = 4 * 1024 * 1024 / 4;
+// The longest property read as a profile, in the 32-bit units the server
+// counts in: as long as the longest profile read anywhere. A longer one
+// counts as none.
+constexpr auto kMaxProfileUnits = uint32_t(colour::kMaxProfileBytes / 4);
 
 struct FreeReply {
     void operator()(void *reply) const { std::free(reply); }
