@@ -3,6 +3,7 @@
 #include "platform/colour/colour_context.h"
 #include "platform/colour/transform_cache.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace platform::colour {
@@ -32,6 +33,11 @@ QByteArray bytesOf(cmsHPROFILE profile)
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
         return {};
+    // The header's creation time (12 bytes at 24) is cleared, so that a
+    // profile made twice from the same figures has the same bytes, and
+    // finds its transform in the cache.
+    if (bytes.size() >= 128)
+        std::fill(bytes.begin() + 24, bytes.begin() + 36, '\0');
     return bytes;
 }
 

@@ -132,6 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
                       GammaCase{"Cmyk", ColourModel::Cmyk, 0.45455, kSrgbChromaticities, false}),
     [](const auto &info) { return info.param.name; });
 
+// Pictures that say the same make the same profile, and so share a transform.
+TEST(GammaProfilesConvert, AreTheSameForTheSameFigures)
+{
+    const QByteArray first =
+        platform::colour::profileFromGamma(ColourModel::Rgb, 0.5, kSrgbChromaticities);
+    EXPECT_EQ(platform::colour::profileFromGamma(ColourModel::Rgb, 0.5, kSrgbChromaticities),
+              first);
+    EXPECT_NE(platform::colour::profileFromGamma(ColourModel::Rgb, 0.4, kSrgbChromaticities),
+              first);
+}
+
 // A gAMA of 1/2.2 with sRGB's chromaticities is near sRGB, but not sRGB.
 TEST(GammaProfilesConvert, AsTheirCurveSays)
 {
