@@ -91,8 +91,9 @@ QByteArray exifBlock(quint16 colourSpace, const QByteArray &interopIndex)
     return QByteArray("Exif\0\0", 6) + tiff;
 }
 
-QByteArray cmykJpeg(QSize size, Ink left, Ink right, bool adobe, const QByteArray &icc)
+QByteArray cmykJpeg(QSize size, Ink left, Ink right, CmykJpeg kind, const QByteArray &icc)
 {
+    const bool adobe = kind != CmykJpeg::Plain;
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -106,6 +107,8 @@ QByteArray cmykJpeg(QSize size, Ink left, Ink right, bool adobe, const QByteArra
     info.in_color_space = JCS_CMYK;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    if (kind == CmykJpeg::AdobeYcck)
+        jpeg_set_colorspace(&info, JCS_YCCK);
     info.write_Adobe_marker = adobe;
     jpeg_start_compress(&info, TRUE);
     if (!icc.isEmpty())

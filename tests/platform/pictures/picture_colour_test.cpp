@@ -297,12 +297,20 @@ const QSize kCmykSize(64, 32);
 const std::vector<CmykCase> kCmykCases = {
     {"AdobeJpeg", "print.jpg",
      [](const QByteArray &icc) {
-         return colour_files::cmykJpeg(kCmykSize, kLeftInk, kRightInk, true, icc);
+         return colour_files::cmykJpeg(kCmykSize, kLeftInk, kRightInk,
+                                       colour_files::CmykJpeg::Adobe, icc);
      },
      4},
     {"PlainJpeg", "print.jpg",
      [](const QByteArray &icc) {
-         return colour_files::cmykJpeg(kCmykSize, kLeftInk, kRightInk, false, icc);
+         return colour_files::cmykJpeg(kCmykSize, kLeftInk, kRightInk,
+                                       colour_files::CmykJpeg::Plain, icc);
+     },
+     4},
+    {"AdobeYcckJpeg", "print.jpg",
+     [](const QByteArray &icc) {
+         return colour_files::cmykJpeg(kCmykSize, kLeftInk, kRightInk,
+                                       colour_files::CmykJpeg::AdobeYcck, icc);
      },
      4},
     {"Tiff8Contiguous", "print.tif",
@@ -378,9 +386,10 @@ INSTANTIATE_TEST_SUITE_P(Files, CmykPictures, ::testing::ValuesIn(kCmykCases),
 TEST_F(ColourFiles, LargeCmykJpegIsDecodedWithinTheBound)
 {
     const QByteArray icc = test_profiles::cmykFormula();
-    const Picture picture =
-        load("poster.jpg", colour_files::cmykJpeg({1600, 800}, kLeftInk, kRightInk, true, icc),
-             {300, 300});
+    const Picture picture = load("poster.jpg",
+                                 colour_files::cmykJpeg({1600, 800}, kLeftInk, kRightInk,
+                                                        colour_files::CmykJpeg::Adobe, icc),
+                                 {300, 300});
     EXPECT_EQ(picture.naturalSize, QSize(1600, 800));
     EXPECT_EQ(picture.image.size(), QSize(300, 150));
     expectInkThrough(picture, icc, 4);
@@ -392,7 +401,7 @@ TEST_F(ColourFiles, CmykJpegIsTurnedUpright)
     const QByteArray icc = test_profiles::cmykFormula();
     QByteArray tiff = QByteArray::fromHex("4d4d002a00000008000101120003000000010006000000000000");
     const QByteArray jpeg = colour_files::withSegments(
-        colour_files::cmykJpeg({64, 32}, kLeftInk, kRightInk, true, icc),
+        colour_files::cmykJpeg({64, 32}, kLeftInk, kRightInk, colour_files::CmykJpeg::Adobe, icc),
         colour_files::jpegSegment(0xe1, QByteArray("Exif\0\0", 6) + tiff));
     const Picture picture = load("turned.jpg", jpeg);
     EXPECT_EQ(picture.naturalSize, QSize(32, 64));
