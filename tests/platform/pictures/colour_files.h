@@ -33,9 +33,9 @@ enum class CmykJpeg { Plain, Adobe, AdobeYcck };
 // on the right, stored as `kind` says, with `icc` embedded when given.
 QByteArray cmykJpeg(QSize size, Ink left, Ink right, CmykJpeg kind, const QByteArray &icc);
 // A CMYK TIFF written by libtiff, of `bits` (8 or 16) a sample, samples
-// contiguous or in separate planes.
-QByteArray cmykTiff(QSize size, Ink left, Ink right, int bits, bool separate,
-                    const QByteArray &icc);
+// contiguous or in separate planes, in strips or in tiles of 16 x 16.
+QByteArray cmykTiff(QSize size, Ink left, Ink right, int bits, bool separate, const QByteArray &icc,
+                    bool tiled = false);
 // An RGB TIFF of one colour written by libtiff, with `icc` embedded.
 QByteArray rgbTiff(QSize size, const QByteArray &icc);
 

@@ -382,6 +382,22 @@ TEST_P(CmykPictures, WithAnRgbProfileAreDecodedAsUntagged)
 INSTANTIATE_TEST_SUITE_P(Files, CmykPictures, ::testing::ValuesIn(kCmykCases),
                          [](const auto &info) { return info.param.name; });
 
+// Tiles that the picture's edges cut through, samples together and apart.
+TEST_F(ColourFiles, TiledCmykTiffKeepsItsInk)
+{
+    const QByteArray icc = test_profiles::cmykFormula();
+    for (bool separate : {false, true}) {
+        SCOPED_TRACE(separate ? "separate planes" : "contiguous");
+        const Picture picture =
+            load("tiled.tif",
+                 colour_files::cmykTiff({40, 24}, kLeftInk, kRightInk, 8, separate, icc, true));
+        EXPECT_EQ(picture.naturalSize, QSize(40, 24));
+        expectInkThrough(picture, icc, 1);
+        const QImage light = platform::colour::convertInk(picture.image, icc, {});
+        EXPECT_EQ(light.pixel(39, 23), light.pixel(24, 0)) << "the corner tile";
+    }
+}
+
 // A large CMYK JPEG is decoded scaled by libjpeg, then fitted, in ink.
 TEST_F(ColourFiles, LargeCmykJpegIsDecodedWithinTheBound)
 {
