@@ -130,6 +130,25 @@ QByteArray makeSwappedPrimaries()
                          "sRGB with red and green swapped");
 }
 
+QByteArray makeSrgbVersion2()
+{
+    cmsUInt16Number table[1024];
+    for (int i = 0; i < 1024; ++i) {
+        const double v = i / 1023.0;
+        const double linear = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        table[i] = cmsUInt16Number(std::lround(linear * 65535));
+    }
+    return matrixProfile({{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}},
+                         cmsBuildTabulatedToneCurve16(nullptr, 1024, table), 2.1,
+                         "sRGB IEC61966-2.1 as a table");
+}
+
+QByteArray makeGamma22SrgbPrimaries()
+{
+    return matrixProfile({{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}},
+                         cmsBuildGamma(nullptr, 2.2), 2.1, "sRGB primaries, gamma 2.2");
+}
+
 QByteArray makeGreyLStar()
 {
     cmsUInt16Number table[256];
@@ -238,6 +257,18 @@ QByteArray displayP3()
 QByteArray swappedPrimaries()
 {
     static const QByteArray bytes = makeSwappedPrimaries();
+    return bytes;
+}
+
+QByteArray srgbVersion2()
+{
+    static const QByteArray bytes = makeSrgbVersion2();
+    return bytes;
+}
+
+QByteArray gamma22SrgbPrimaries()
+{
+    static const QByteArray bytes = makeGamma22SrgbPrimaries();
     return bytes;
 }
 

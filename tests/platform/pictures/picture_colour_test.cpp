@@ -134,6 +134,8 @@ const std::vector<SourceCase> kSources = {
      [] { return jpegWithIcc(test_profiles::cmykFormula(), 1, {1}, 1); }, none},
     {"JpegDeviceLink", "photo.jpg",
      [] { return jpegWithIcc(test_profiles::deviceLink(), 1, {1}, 1); }, none},
+    {"JpegEmbeddedSrgbCountsAsUntagged", "photo.jpg",
+     [] { return jpegWithIcc(test_profiles::srgbVersion2(), 1, {1}, 1); }, none},
     {"JpegExifAdobeRgb", "camera.jpg", [] { return jpegWithExif(0xffff, "R03"); },
      platform::colour::adobeRgbProfile},
     {"JpegExifUncalibratedR98", "camera.jpg", [] { return jpegWithExif(0xffff, "R98"); }, none},
