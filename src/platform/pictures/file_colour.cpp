@@ -22,8 +22,11 @@ QByteArray chooseProfile(const QByteArray &embedded, const QByteArray &exif,
 {
     if (!model)
         return {};
-    if (!embedded.isEmpty() && colour::isUsableSourceProfile(embedded, *model))
+    if (!embedded.isEmpty() && colour::isUsableSourceProfile(embedded, *model)) {
+        if (*model == ColourModel::Rgb && colour::isSrgbEquivalent(embedded))
+            return {}; // an embedded sRGB profile: the pixels stay as an untagged picture's
         return embedded;
+    }
     if (*model == ColourModel::Rgb && !exif.isEmpty())
         return profileFromExif(exif);
     return {};

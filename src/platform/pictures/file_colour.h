@@ -4,7 +4,8 @@
 // in it (JPEG, PNG, TIFF, WebP, told apart by content), else what it says
 // otherwise (PNG's sRGB, gAMA and cHRM chunks; the EXIF colour space), else
 // sRGB. A profile that is damaged, too large, of a class that cannot be a
-// source or of a colour space other than the pixels' counts as none.
+// source or of a colour space other than the pixels' counts as none; an
+// embedded sRGB profile counts as sRGB.
 
 #include "platform/colour/icc_profiles.h"
 

@@ -138,10 +138,9 @@ std::optional<JpegFrame> readJpegFrame(QIODevice &device)
     return frame;
 }
 
-// The bytes a JPEG decode of `stored` pixels needs when asked for `request`
-// pixels: the output at the nearest larger size libjpeg's scaled IDCT makes
-// (M/8 with M from 1 to 8, as Qt picks it), plus the coefficients of a
-// progressive file.
+// The eighths of its size at which libjpeg's scaled IDCT decodes `stored`
+// pixels asked for `request` pixels: the nearest larger size it makes (M/8
+// with M from 1 to 8, as Qt picks it).
 int jpegEighths(QSize stored, std::optional<QSize> request)
 {
     if (!request)
@@ -151,6 +150,9 @@ int jpegEighths(QSize stored, std::optional<QSize> request)
     return std::clamp(qCeil(8 / factor), 1, 8);
 }
 
+// The bytes a JPEG decode of `stored` pixels needs when asked for `request`
+// pixels: the output at the size jpegEighths() gives, plus the
+// coefficients of a progressive file.
 qint64 jpegDecodeBytes(QSize stored, std::optional<QSize> request, const JpegFrame &frame)
 {
     const int eighths = jpegEighths(stored, request);

@@ -3,6 +3,7 @@
 #include "platform/colour/convert_colours.h"
 #include "platform/pictures/device_position.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -116,14 +117,94 @@ std::optional<colour::ColourModel> modelOf(const Layout &layout)
     }
 }
 
-// Sample `index` of a row of samples of `bits` bits, as 8 bits.
-int sampleAt(const std::vector<uint8_t> &row, int bits, qsizetype index)
+// Sample `index` of samples of `bits` bits, as 8 bits.
+int sampleAt(const uint8_t *samples, int bits, qsizetype index)
 {
     if (bits == 8)
-        return row[size_t(index)];
+        return samples[index];
     uint16_t wide;
-    std::memcpy(&wide, row.data() + index * 2, 2);
+    std::memcpy(&wide, samples + index * 2, 2);
     return (wide * 255 + 32767) / 65535;
+}
+
+// Where the samples of a strip or tile go in the ink image.
+struct InkWriter {
+    int bits;
+    int perPixel;   // samples a pixel in the buffer: 1 in separate planes
+    int plane;      // the ink of a separate plane, or -1 for all four
+    QRgb *line;     // the first pixel written
+    uint32_t count; // pixels to write
+
+    void put(const uint8_t *samples) const
+    {
+        // The bits of the pixel each ink goes to (see colour::inkPixel).
+        static const QRgb channelOf[4] = {
+            colour::inkPixel(255, 0, 0, 0), colour::inkPixel(0, 255, 0, 0),
+            colour::inkPixel(0, 0, 255, 0), colour::inkPixel(0, 0, 0, 255)};
+        for (uint32_t x = 0; x < count; ++x) {
+            const qsizetype at = qsizetype(x) * perPixel;
+            if (plane >= 0) {
+                const QRgb v = QRgb(sampleAt(samples, bits, at));
+                line[x] |= channelOf[plane] & (v * 0x01010101u);
+            } else {
+                line[x] = colour::inkPixel(
+                    sampleAt(samples, bits, at), sampleAt(samples, bits, at + 1),
+                    sampleAt(samples, bits, at + 2), sampleAt(samples, bits, at + 3));
+            }
+        }
+    }
+};
+
+bool readStrips(TIFF *tiff, const InkWriter &pixels, QImage &ink)
+{
+    const tmsize_t rowBytes = TIFFScanlineSize(tiff);
+    if (rowBytes < tmsize_t(ink.width()) * pixels.perPixel * (pixels.bits / 8))
+        return false;
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+    for (int plane = 0; plane < (pixels.plane >= 0 ? 4 : 1); ++plane) {
+        for (int y = 0; y < ink.height(); ++y) {
+            if (TIFFReadScanline(tiff, row.data(), uint32_t(y), uint16_t(plane)) < 0)
+                return false;
+            InkWriter line = pixels;
+            line.plane = pixels.plane >= 0 ? plane : -1;
+            line.line = reinterpret_cast<QRgb *>(ink.scanLine(y));
+            line.count = uint32_t(ink.width());
+            line.put(row.data());
+        }
+    }
+    return true;
+}
+
+bool readTiles(TIFF *tiff, const InkWriter &pixels, QImage &ink)
+{
+    uint32_t tileWidth = 0;
+    uint32_t tileHeight = 0;
+    if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) ||
+        !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight) || tileWidth == 0 || tileHeight == 0)
+        return false;
+    const qint64 tileRowBytes = qint64(tileWidth) * pixels.perPixel * (pixels.bits / 8);
+    const tmsize_t tileBytes = TIFFTileSize(tiff);
+    if (tileBytes < tileRowBytes * tileHeight)
+        return false;
+    std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+    const auto width = uint32_t(ink.width());
+    const auto height = uint32_t(ink.height());
+    for (int plane = 0; plane < (pixels.plane >= 0 ? 4 : 1); ++plane) {
+        for (uint32_t top = 0; top < height; top += tileHeight) {
+            for (uint32_t left = 0; left < width; left += tileWidth) {
+                if (TIFFReadTile(tiff, tile.data(), left, top, 0, uint16_t(plane)) < 0)
+                    return false;
+                for (uint32_t y = 0; y < tileHeight && top + y < height; ++y) {
+                    InkWriter line = pixels;
+                    line.plane = pixels.plane >= 0 ? plane : -1;
+                    line.line = reinterpret_cast<QRgb *>(ink.scanLine(int(top + y))) + left;
+                    line.count = std::min(tileWidth, width - left);
+                    line.put(tile.data() + qint64(y) * tileRowBytes);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -149,7 +230,7 @@ std::optional<QImage> decodeTiffInk(QIODevice &device)
 {
     const DevicePosition keep(device);
     const Tiff tiff = openTiff(device);
-    if (!tiff || TIFFIsTiled(tiff.get()))
+    if (!tiff)
         return std::nullopt;
     const std::optional<Layout> layout = layoutOf(tiff.get());
     if (!layout || !isCmyk(*layout) || (layout->bits != 8 && layout->bits != 16))
@@ -166,32 +247,12 @@ std::optional<QImage> decodeTiffInk(QIODevice &device)
     ink.fill(colour::inkPixel(0, 0, 0, 0));
 
     const bool separate = layout->planar == PLANARCONFIG_SEPARATE;
-    const tmsize_t rowBytes = TIFFScanlineSize(tiff.get());
-    const int perPixel = separate ? 1 : layout->samples;
-    if (rowBytes < tmsize_t(width) * perPixel * (layout->bits / 8))
+    const InkWriter pixels{layout->bits, separate ? 1 : layout->samples, separate ? 0 : -1, nullptr,
+                           0};
+    const bool read = TIFFIsTiled(tiff.get()) ? readTiles(tiff.get(), pixels, ink)
+                                              : readStrips(tiff.get(), pixels, ink);
+    if (!read)
         return std::nullopt;
-    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
-    // The bits of the pixel each ink goes to (see colour::inkPixel).
-    const QRgb channelOf[4] = {colour::inkPixel(255, 0, 0, 0), colour::inkPixel(0, 255, 0, 0),
-                               colour::inkPixel(0, 0, 255, 0), colour::inkPixel(0, 0, 0, 255)};
-    for (int plane = 0; plane < (separate ? 4 : 1); ++plane) {
-        for (uint32_t y = 0; y < height; ++y) {
-            if (TIFFReadScanline(tiff.get(), row.data(), y, uint16_t(plane)) < 0)
-                return std::nullopt;
-            auto *line = reinterpret_cast<QRgb *>(ink.scanLine(int(y)));
-            for (uint32_t x = 0; x < width; ++x) {
-                if (separate) {
-                    const int v = sampleAt(row, layout->bits, x);
-                    line[x] |= channelOf[plane] & (QRgb(v) * 0x01010101u);
-                } else {
-                    const qsizetype at = qsizetype(x) * perPixel;
-                    line[x] = colour::inkPixel(
-                        sampleAt(row, layout->bits, at), sampleAt(row, layout->bits, at + 1),
-                        sampleAt(row, layout->bits, at + 2), sampleAt(row, layout->bits, at + 3));
-                }
-            }
-        }
-    }
     return ink;
 }
 

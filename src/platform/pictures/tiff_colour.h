@@ -25,10 +25,10 @@ struct TiffColour {
 [[nodiscard]] TiffColour readTiffColour(QIODevice &device);
 
 // Decodes the first image of the CMYK TIFF file open in `device` (8 or 16
-// bits a sample, in strips, samples contiguous or in separate planes) to
-// ink (see colour::inkPixel), at its full size, as stored. Nothing when
-// the file is no such TIFF or libtiff fails on it. The device is left
-// where it was.
+// bits a sample, in strips or tiles, samples contiguous or in separate
+// planes) to ink (see colour::inkPixel), at its full size, as stored.
+// Nothing when the file is no such TIFF or libtiff fails on it. The device
+// is left where it was.
 [[nodiscard]] std::optional<QImage> decodeTiffInk(QIODevice &device);
 
 } // namespace platform

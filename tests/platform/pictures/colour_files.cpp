@@ -91,8 +91,9 @@ QByteArray exifBlock(quint16 colourSpace, const QByteArray &interopIndex)
     return QByteArray("Exif\0\0", 6) + tiff;
 }
 
-QByteArray cmykJpeg(QSize size, Ink left, Ink right, bool adobe, const QByteArray &icc)
+QByteArray cmykJpeg(QSize size, Ink left, Ink right, CmykJpeg kind, const QByteArray &icc)
 {
+    const bool adobe = kind != CmykJpeg::Plain;
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -106,6 +107,8 @@ QByteArray cmykJpeg(QSize size, Ink left, Ink right, bool adobe, const QByteArra
     info.in_color_space = JCS_CMYK;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    if (kind == CmykJpeg::AdobeYcck)
+        jpeg_set_colorspace(&info, JCS_YCCK);
     info.write_Adobe_marker = adobe;
     jpeg_start_compress(&info, TRUE);
     if (!icc.isEmpty())
@@ -130,10 +133,11 @@ QByteArray cmykJpeg(QSize size, Ink left, Ink right, bool adobe, const QByteArra
 
 namespace {
 
-// A TIFF written by libtiff in a folder of its own, read back as bytes.
+// A TIFF written by libtiff in a folder of its own, read back as bytes; in
+// strips of 4 rows, or in tiles of 16 x 16 when `tiled`.
 template <typename Fill>
 QByteArray tiffFile(QSize size, int samples, int photometric, int bits, bool separate,
-                    const QByteArray &icc, Fill fill)
+                    const QByteArray &icc, bool tiled, Fill fill)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("picture.tif"));
@@ -145,30 +149,53 @@ QByteArray tiffFile(QSize size, int samples, int photometric, int bits, bool sep
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(photometric));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG,
                  uint16_t(separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG));
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(4));
+    const int tile = 16;
+    if (tiled) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(tile));
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, uint32_t(tile));
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(4));
+    }
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
     if (!icc.isEmpty())
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.constData());
     const int bytes = bits / 8;
-    std::vector<uint8_t> row(size_t(size.width()) * size_t(samples) * size_t(bytes));
-    for (int plane = 0; plane < (separate ? samples : 1); ++plane) {
-        for (int y = 0; y < size.height(); ++y) {
-            for (int x = 0; x < size.width(); ++x) {
-                for (int c = 0; c < samples; ++c) {
-                    if (separate && c != plane)
-                        continue;
-                    const int value = fill(x, c); // 8 bits
-                    const size_t at =
-                        separate ? size_t(x) : size_t(x) * size_t(samples) + size_t(c);
-                    if (bytes == 1) {
-                        row[at] = uint8_t(value);
-                    } else {
-                        const uint16_t wide = uint16_t(value * 257);
-                        std::memcpy(&row[at * 2], &wide, 2);
-                    }
-                }
+    const int perPixel = separate ? 1 : samples;
+    // A row of the picture (the same for every row) from column `left`,
+    // `width` pixels, in `plane`.
+    const auto putRow = [&](uint8_t *out, int left, int width, int plane) {
+        for (int x = left; x < left + width && x < size.width(); ++x) {
+            for (int c = 0; c < samples; ++c) {
+                if (separate && c != plane)
+                    continue;
+                const int value = fill(x, c); // 8 bits
+                const size_t at = size_t(x - left) * size_t(perPixel) + size_t(separate ? 0 : c);
+                const uint16_t wide = uint16_t(value * 257);
+                if (bytes == 1)
+                    out[at] = uint8_t(value);
+                else
+                    std::memcpy(out + at * 2, &wide, 2);
             }
-            TIFFWriteScanline(tiff, row.data(), uint32_t(y), uint16_t(plane));
+        }
+    };
+    for (int plane = 0; plane < (separate ? samples : 1); ++plane) {
+        if (!tiled) {
+            std::vector<uint8_t> row(size_t(size.width()) * size_t(perPixel * bytes));
+            for (int y = 0; y < size.height(); ++y) {
+                putRow(row.data(), 0, size.width(), plane);
+                TIFFWriteScanline(tiff, row.data(), uint32_t(y), uint16_t(plane));
+            }
+            continue;
+        }
+        const size_t tileRow = size_t(tile * perPixel * bytes);
+        for (int top = 0; top < size.height(); top += tile) {
+            for (int left = 0; left < size.width(); left += tile) {
+                std::vector<uint8_t> block(tileRow * tile);
+                for (int y = 0; y < tile && top + y < size.height(); ++y)
+                    putRow(block.data() + size_t(y) * tileRow, left, tile, plane);
+                TIFFWriteTile(tiff, block.data(), uint32_t(left), uint32_t(top), 0,
+                              uint16_t(plane));
+            }
         }
     }
     TIFFClose(tiff);
@@ -179,15 +206,16 @@ QByteArray tiffFile(QSize size, int samples, int photometric, int bits, bool sep
 
 } // namespace
 
-QByteArray cmykTiff(QSize size, Ink left, Ink right, int bits, bool separate, const QByteArray &icc)
+QByteArray cmykTiff(QSize size, Ink left, Ink right, int bits, bool separate, const QByteArray &icc,
+                    bool tiled)
 {
-    return tiffFile(size, 4, PHOTOMETRIC_SEPARATED, bits, separate, icc,
+    return tiffFile(size, 4, PHOTOMETRIC_SEPARATED, bits, separate, icc, tiled,
                     [&](int x, int c) { return inkAt(size, left, right, x)[size_t(c)]; });
 }
 
 QByteArray rgbTiff(QSize size, const QByteArray &icc)
 {
-    return tiffFile(size, 3, PHOTOMETRIC_RGB, 8, false, icc, [](int, int c) {
+    return tiffFile(size, 3, PHOTOMETRIC_RGB, 8, false, icc, false, [](int, int c) {
         return c == 0 ? 250 : c == 1 ? 60 : 20;
     });
 }

@@ -26,14 +26,16 @@ QByteArray iccSegments(const QByteArray &icc, int pieces, const std::vector<int>
 // index.
 QByteArray exifBlock(quint16 colourSpace, const QByteArray &interopIndex);
 
+// How a JPEG stores CMYK: plain, without Adobe's APP14 marker; inverted,
+// as Adobe's marker says; or inverted and coded as YCCK.
+enum class CmykJpeg { Plain, Adobe, AdobeYcck };
 // A CMYK JPEG written by libjpeg, `left` ink on the left half and `right`
-// on the right; inverted with Adobe's APP14 marker when `adobe`, plain
-// without it; with `icc` embedded when given.
-QByteArray cmykJpeg(QSize size, Ink left, Ink right, bool adobe, const QByteArray &icc);
+// on the right, stored as `kind` says, with `icc` embedded when given.
+QByteArray cmykJpeg(QSize size, Ink left, Ink right, CmykJpeg kind, const QByteArray &icc);
 // A CMYK TIFF written by libtiff, of `bits` (8 or 16) a sample, samples
-// contiguous or in separate planes.
-QByteArray cmykTiff(QSize size, Ink left, Ink right, int bits, bool separate,
-                    const QByteArray &icc);
+// contiguous or in separate planes, in strips or in tiles of 16 x 16.
+QByteArray cmykTiff(QSize size, Ink left, Ink right, int bits, bool separate, const QByteArray &icc,
+                    bool tiled = false);
 // An RGB TIFF of one colour written by libtiff, with `icc` embedded.
 QByteArray rgbTiff(QSize size, const QByteArray &icc);
 

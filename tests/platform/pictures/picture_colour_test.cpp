@@ -134,6 +134,8 @@ const std::vector<SourceCase> kSources = {
      [] { return jpegWithIcc(test_profiles::cmykFormula(), 1, {1}, 1); }, none},
     {"JpegDeviceLink", "photo.jpg",
      [] { return jpegWithIcc(test_profiles::deviceLink(), 1, {1}, 1); }, none},
+    {"JpegEmbeddedSrgbCountsAsUntagged", "photo.jpg",
+     [] { return jpegWithIcc(test_profiles::srgbVersion2(), 1, {1}, 1); }, none},
     {"JpegExifAdobeRgb", "camera.jpg", [] { return jpegWithExif(0xffff, "R03"); },
      platform::colour::adobeRgbProfile},
     {"JpegExifUncalibratedR98", "camera.jpg", [] { return jpegWithExif(0xffff, "R98"); }, none},
@@ -297,12 +299,20 @@ const QSize kCmykSize(64, 32);
 const std::vector<CmykCase> kCmykCases = {
     {"AdobeJpeg", "print.jpg",
      [](const QByteArray &icc) {
-         return colour_files::cmykJpeg(kCmykSize, kLeftInk, kRightInk, true, icc);
+         return colour_files::cmykJpeg(kCmykSize, kLeftInk, kRightInk,
+                                       colour_files::CmykJpeg::Adobe, icc);
      },
      4},
     {"PlainJpeg", "print.jpg",
      [](const QByteArray &icc) {
-         return colour_files::cmykJpeg(kCmykSize, kLeftInk, kRightInk, false, icc);
+         return colour_files::cmykJpeg(kCmykSize, kLeftInk, kRightInk,
+                                       colour_files::CmykJpeg::Plain, icc);
+     },
+     4},
+    {"AdobeYcckJpeg", "print.jpg",
+     [](const QByteArray &icc) {
+         return colour_files::cmykJpeg(kCmykSize, kLeftInk, kRightInk,
+                                       colour_files::CmykJpeg::AdobeYcck, icc);
      },
      4},
     {"Tiff8Contiguous", "print.tif",
@@ -374,13 +384,30 @@ TEST_P(CmykPictures, WithAnRgbProfileAreDecodedAsUntagged)
 INSTANTIATE_TEST_SUITE_P(Files, CmykPictures, ::testing::ValuesIn(kCmykCases),
                          [](const auto &info) { return info.param.name; });
 
+// Tiles that the picture's edges cut through, samples together and apart.
+TEST_F(ColourFiles, TiledCmykTiffKeepsItsInk)
+{
+    const QByteArray icc = test_profiles::cmykFormula();
+    for (bool separate : {false, true}) {
+        SCOPED_TRACE(separate ? "separate planes" : "contiguous");
+        const Picture picture =
+            load("tiled.tif",
+                 colour_files::cmykTiff({40, 24}, kLeftInk, kRightInk, 8, separate, icc, true));
+        EXPECT_EQ(picture.naturalSize, QSize(40, 24));
+        expectInkThrough(picture, icc, 1);
+        const QImage light = platform::colour::convertInk(picture.image, icc, {});
+        EXPECT_EQ(light.pixel(39, 23), light.pixel(24, 0)) << "the corner tile";
+    }
+}
+
 // A large CMYK JPEG is decoded scaled by libjpeg, then fitted, in ink.
 TEST_F(ColourFiles, LargeCmykJpegIsDecodedWithinTheBound)
 {
     const QByteArray icc = test_profiles::cmykFormula();
-    const Picture picture =
-        load("poster.jpg", colour_files::cmykJpeg({1600, 800}, kLeftInk, kRightInk, true, icc),
-             {300, 300});
+    const Picture picture = load("poster.jpg",
+                                 colour_files::cmykJpeg({1600, 800}, kLeftInk, kRightInk,
+                                                        colour_files::CmykJpeg::Adobe, icc),
+                                 {300, 300});
     EXPECT_EQ(picture.naturalSize, QSize(1600, 800));
     EXPECT_EQ(picture.image.size(), QSize(300, 150));
     expectInkThrough(picture, icc, 4);
@@ -392,7 +419,7 @@ TEST_F(ColourFiles, CmykJpegIsTurnedUpright)
     const QByteArray icc = test_profiles::cmykFormula();
     QByteArray tiff = QByteArray::fromHex("4d4d002a00000008000101120003000000010006000000000000");
     const QByteArray jpeg = colour_files::withSegments(
-        colour_files::cmykJpeg({64, 32}, kLeftInk, kRightInk, true, icc),
+        colour_files::cmykJpeg({64, 32}, kLeftInk, kRightInk, colour_files::CmykJpeg::Adobe, icc),
         colour_files::jpegSegment(0xe1, QByteArray("Exif\0\0", 6) + tiff));
     const Picture picture = load("turned.jpg", jpeg);
     EXPECT_EQ(picture.naturalSize, QSize(32, 64));

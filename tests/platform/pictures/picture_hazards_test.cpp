@@ -152,8 +152,8 @@ TEST_F(DecoderMessagesDeathTest, DamagedPicturesAreSkippedWithoutAWordOnStandard
     const QByteArray png = encode(noise({64, 64}), "png");
     const QByteArray p3 = test_profiles::displayP3();
     const QByteArray cmyk = test_profiles::cmykFormula();
-    const QByteArray cmykJpeg =
-        colour_files::cmykJpeg({256, 128}, {10, 20, 30, 40}, {200, 0, 100, 0}, true, cmyk);
+    const QByteArray cmykJpeg = colour_files::cmykJpeg(
+        {256, 128}, {10, 20, 30, 40}, {200, 0, 100, 0}, colour_files::CmykJpeg::AdobeYcck, cmyk);
     const QByteArray cmykTiff =
         colour_files::cmykTiff({256, 128}, {10, 20, 30, 40}, {200, 0, 100, 0}, 8, false, cmyk);
     QByteArray badCrc = png;
