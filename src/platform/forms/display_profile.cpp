@@ -47,6 +47,9 @@ QByteArray profileFromProperty(int format, bool complete, const QByteArray &byte
 {
     if (format != 8 || !complete || bytes.isEmpty() || !colour::isUsableDisplayProfile(bytes))
         return {};
+    // A monitor said to be sRGB is sRGB: pictures in sRGB keep their pixels.
+    if (colour::isSrgbEquivalent(bytes))
+        return {};
     return bytes;
 }
 

@@ -41,7 +41,8 @@ struct Monitor {
 
 // The profile a root window property holds: its bytes when they are 8-bit
 // items, read to the end, and a profile littleCMS can make an RGB output of;
-// otherwise empty (no profile).
+// otherwise empty (no profile). A profile that is sRGB in all but its bytes
+// is empty too, so that sRGB pictures keep their pixels on its monitor.
 [[nodiscard]] QByteArray profileFromProperty(int format, bool complete, const QByteArray &bytes);
 
 } // namespace display_profile

@@ -1,3 +1,4 @@
+#include "platform/colour/icc_profiles.h"
 #include "platform/forms/display_profile.h"
 #include "support/test_profiles.h"
 
@@ -68,6 +69,7 @@ TEST(DisplayProfileTest, OnlyAWholeUsableProfileCounts)
         {"a profile's header alone", 8, true, monitor.left(128), false},
         {"a CMYK profile", 8, true, test_profiles::cmykFormula(), false},
         {"a device link", 8, true, test_profiles::deviceLink(), false},
+        {"an sRGB profile: sRGB, as no profile", 8, true, platform::colour::srgbProfile(), false},
     };
     for (const auto &c : cases) {
         const QByteArray profile =
