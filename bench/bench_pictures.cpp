@@ -63,9 +63,12 @@ QImage makePicture(QSize size, std::uint64_t seed)
     return image;
 }
 
-bool writeJpeg(const QString &path, QSize size, std::uint64_t seed, bool progressive)
+bool writeJpeg(const QString &path, QSize size, std::uint64_t seed, bool progressive,
+               const QColorSpace &colourSpace)
 {
-    const QImage image = makePicture(size, seed);
+    QImage image = makePicture(size, seed);
+    if (colourSpace.isValid())
+        image.setColorSpace(colourSpace); // Qt's JPEG writer embeds its profile
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
     writer.setProgressiveScanWrite(progressive);

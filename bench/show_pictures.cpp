@@ -1,8 +1,9 @@
 // Writes the pictures of the show benchmark: camera-sized JPEGs of
 // 6000 x 4000 pixels, the first half baseline and the rest progressive,
-// each with pixels of its own.
+// each with pixels of its own; with display-p3, each tagged with the Display
+// P3 profile (the same numbers, in another colour space).
 //
-//   show_pictures FOLDER [COUNT]      (default 6)
+//   show_pictures FOLDER [COUNT [display-p3]]      (default 6, untagged)
 
 #include "bench_pictures.h"
 
@@ -14,7 +15,7 @@
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: show_pictures FOLDER [COUNT]\n");
+        std::fprintf(stderr, "usage: show_pictures FOLDER [COUNT [display-p3]]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -22,6 +23,9 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const int count = argc > 2 ? std::atoi(argv[2]) : 6;
+    const QColorSpace colourSpace = argc > 3 && qstrcmp(argv[3], "display-p3") == 0
+                                        ? QColorSpace(QColorSpace::DisplayP3)
+                                        : QColorSpace();
     if (!folder.mkpath(QStringLiteral(".")) || count < 1) {
         std::fprintf(stderr, "cannot write %d pictures in %s\n", count, argv[1]);
         return 1;
@@ -33,7 +37,7 @@ int main(int argc, char **argv)
                 .arg(i + 1)
                 .arg(progressive ? QStringLiteral("progressive") : QStringLiteral("baseline"));
         if (!bench::writeJpeg(folder.filePath(name), {6000, 4000}, std::uint64_t(i + 1),
-                              progressive))
+                              progressive, colourSpace))
             return 1;
     }
     return 0;

@@ -7,9 +7,15 @@
 # program runs as a Wayland client of its own (without it, Qt falls back to
 # XWayland). libwayland-dev, wayland-protocols, libwayland-bin (wayland-scanner)
 # and Qt's private headers: the show's idle inhibitor on Wayland.
-MARLENBY_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-image-formats-plugins libtiff-dev
-    zlib1g-dev fonts-liberation libxss-dev qt6-wayland libwayland-dev wayland-protocols
-    libwayland-bin qt6-base-private-dev pkg-config)
+# liblcms2-dev: littleCMS, for the pictures' and the monitors' colour profiles;
+# libjpeg62-turbo-dev, libpng-dev, libtiff-dev, libwebp-dev and libexif-dev:
+# the formats' own libraries, which read the profiles and EXIF blocks that
+# pictures carry and decode CMYK pictures to their ink.
+# libxcb1-dev, libxcb-randr0-dev: the monitors' colour profiles on X11.
+MARLENBY_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins
+    libtiff-dev zlib1g-dev fonts-liberation libxss-dev qt6-wayland libwayland-dev
+    wayland-protocols libwayland-bin qt6-base-private-dev liblcms2-dev libjpeg62-turbo-dev
+    libpng-dev libwebp-dev libexif-dev libxcb1-dev libxcb-randr0-dev)
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
 # manager and the tools that drive and photograph it, the desktop file checkers,
 # a private session bus and the X server's saver settings (xset), Python for

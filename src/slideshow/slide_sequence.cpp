@@ -2,20 +2,17 @@
 
 #include "engine/picture_tree_scan.h"
 #include "engine/show_worker.h"
+#include "platform/forms/display_profile.h"
 #include "platform/forms/screen.h"
 
 namespace slideshow {
-namespace {
 
-// The screen as the show's pictures are prepared for it, read here on the
-// UI thread for the worker.
 engine::ScreenMetrics currentScreenMetrics()
 {
-    return {platform::screenWidthTwips(), platform::screenHeightTwips(), platform::twipsPerPixel(),
-            platform::screenDevicePixelRatio(), platform::screenDecodeBound()};
+    return {platform::screenWidthTwips(),  platform::screenHeightTwips(),
+            platform::twipsPerPixel(),     platform::screenDevicePixelRatio(),
+            platform::screenDecodeBound(), platform::currentDisplayProfile()};
 }
-
-} // namespace
 
 SlideSequence::SlideSequence(engine::ShowWorker &worker, engine::PictureLoader loader,
                              QObject *parent)

@@ -4,6 +4,7 @@
 // camera pictures are turned upright, and no more pixels are decoded than
 // fit the area the picture is shown in.
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -26,6 +27,13 @@ void initPictureLoading();
 struct Picture {
     QImage image;      // decoded pixels, upright, never larger than the bound it was loaded with
     QSize naturalSize; // the picture's own size in pixels, upright, read from its header
+    // The ICC profile the pixels are in; empty means sRGB.
+    QByteArray iccProfile = {};
+    // Whether `image` holds ink rather than light: cyan, magenta, yellow and
+    // black as platform::colour::inkPixel() packs them, to be converted
+    // with the CMYK profile `iccProfile` once the picture is scaled to the
+    // screen (engine::prepareForScreen).
+    bool ink = false;
     [[nodiscard]] bool isNull() const { return image.isNull(); }
 };
 
@@ -34,6 +42,9 @@ struct Picture {
 // that fits is decoded as it is, and a bound that is not positive both ways
 // bounds nothing. Reads JPEG, GIF (first frame), BMP, ICO, PNG, TIFF, WebP,
 // TGA and the other formats of Qt's installed plugins, told apart by content.
+// Gives the profile the pixels are in (the file's embedded profile, else
+// the EXIF colour space, else sRGB; one that does not fit the pixels counts
+// as none) and keeps a CMYK picture with a CMYK profile as ink.
 // Safe on any thread once initPictureLoading() has run.
 // Raises 53 for a missing file, 75 for a folder, a pipe or device, or a file that cannot be
 // opened, and 481 for a file that is not a picture the loader reads, is

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The cost of converting pictures' colours to the monitor's, side by side in
+# one run, written to its section of bench/RESULTS.md:
+#
+#   - colour_bench: the load of a 6000 x 4000 Display P3 JPEG for a
+#     1024 x 768 sRGB screen with and without its conversion, and the
+#     conversion of the first picture of a profile (its transform made)
+#     against the following ones (the transform from the cache);
+#   - a show of six 6000 x 4000 JPEGs at "1" second a picture under Xvfb
+#     (1024 x 768, openbox), started from the launcher as a user does: the
+#     pictures untagged, then the same pixels tagged Display P3. For each:
+#     the worst stall of the UI thread (stallmeter's _NET_WM_PING replies,
+#     every 4 ms) and the peak resident memory.
+#
+#   bench/run-colour-bench.sh [SECONDS [ROUNDS]]      (default 14 and 15; about two minutes)
+#
+# Needs Xvfb, openbox, xdotool, x11-utils and libx11-dev (for stallmeter);
+# STALLMETER_SOURCE names stallmeter.c (default: the shared tools folder
+# beside the repository). BUILD_DIR chooses the build folder.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(cd "$here/.." && pwd)"
+build="${BUILD_DIR:-$repo/build-bench}"
+seconds="${1:-14}"
+rounds="${2:-15}"
+stallmeter_source="${STALLMETER_SOURCE:-$repo/../shared/tools/stallmeter.c}"
+
+source "$here/results-section.sh"
+source "$here/show-measure.sh"
+source "$repo/scripts/packages.sh"
+
+configure_bench_build "$build"
+cmake --build "$build" --target marlenby show_pictures colour_bench -j"$(nproc)" >/dev/null
+stallmeter="$build/stallmeter"
+cc -O2 -o "$stallmeter" "$stallmeter_source" -lX11 -lm
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+conversion="$(TMPDIR="$work" "$build/bench/colour_bench" "$rounds")"
+echo "$conversion"
+
+start_virtual_display
+trap 'kill "$MARLENBY_WM_PID" "$MARLENBY_XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$HOME"
+horses="Program files/marlenby/horses"
+"$build/bench/show_pictures" "$work/untagged/$horses" 6
+"$build/bench/show_pictures" "$work/display-p3/$horses" 6 display-p3
+# Two passes, alternating, as one show's worst stall on a busy machine says
+# as much of the machine as of the program.
+rows="$(
+    for pass in 1 2; do
+        MARLENBY_DRIVE_C="$work/untagged" measure_program "untagged, pass $pass" "$build/marlenby"
+        MARLENBY_DRIVE_C="$work/display-p3" measure_program "tagged Display P3, pass $pass" \
+            "$build/marlenby"
+    done
+)"
+echo "$rows"
+
+cpu="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)"
+section="$work/section.md"
+{
+    echo "## Colour conversion: its share of a load, the transform cache, a show of tagged pictures"
+    echo
+    echo "Produced by \`${BUILD_DIR:+BUILD_DIR=$BUILD_DIR }bench/run-colour-bench.sh $seconds $rounds\`" \
+         "on $(date -u +%Y-%m-%d) ($(uname -sm), $(nproc) CPUs${cpu:+, $cpu}, build type $BENCH_BUILD_TYPE);" \
+         "load average before: $load_before."
+    echo
+    echo "\`colour_bench $rounds\` writes a 6000 x 4000 JPEG of gradients, waves and noise" \
+         "(quality 90) tagged with Qt's Display P3 profile, and times, alternating the" \
+         "two, \`engine::prepareForScreen(platform::loadPictureFile(path, {1024, 768}), screen)\`" \
+         "for a 1024 x 768 sRGB screen as the show's worker runs it, and the same with the" \
+         "picture's profile dropped before the preparation (nothing converted)." \
+         "Then the conversion alone of a 1024 x 683 picture: in a profile not met" \
+         "before (Display P3 with its red primary moved a little each round, so the" \
+         "transform is made) against the profile of the picture before (the transform" \
+         "comes from the cache). Medians of $rounds rounds."
+    echo
+    echo "$conversion"
+    echo
+    echo "The show: six 6000 x 4000 JPEGs (three baseline, three progressive) at \"1\"" \
+         "second a picture on Xvfb's 1024 x 768 screen with openbox, the delay typed into" \
+         "the launcher and Start clicked; untagged, then the same pixels tagged" \
+         "Display P3, and both again. stallmeter sends the show window a \`_NET_WM_PING\` every 4 ms for" \
+         "$seconds s; the longest wait for a reply is the worst stall of the UI thread." \
+         "Peak memory is the process's VmHWM at the end of that time."
+    echo
+    echo "| pictures | worst stall | p95 | median | pings over 50 ms | pings lost | peak resident memory |"
+    echo "|---|---|---|---|---|---|---|"
+    echo "$rows"
+    echo
+    echo "Required: the conversion adds at most 10 % to the load; with tagged pictures the" \
+         "worst stall stays at most 16 ms and the peak memory grows by at most 10 MB."
+} >"$section"
+write_results_section colour "$section" "$work"
