@@ -8,9 +8,9 @@ MARLENBY_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-image-formats-plugins l
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
 # manager and the tools that drive and photograph it, the desktop file checkers,
 # a private session bus and the X server's saver settings (xset), and Python
-# for generating test pictures.
+# with Pillow for generating test pictures.
 MARLENBY_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool x11-utils
-    python3 imagemagick desktop-file-utils appstream dpkg-dev file dbus x11-xserver-utils)
+    python3 python3-pil imagemagick desktop-file-utils appstream dpkg-dev file dbus x11-xserver-utils)
 # What a machine without a display needs to show the program.
 MARLENBY_DISPLAY_PACKAGES=(xvfb openbox)
 
