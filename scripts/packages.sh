@@ -3,8 +3,9 @@
 
 # The packages the program needs to build and run.
 # libxss-dev: the X server's screen saver extension, held off during a show.
-MARLENBY_BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-image-formats-plugins libtiff-dev
-    zlib1g-dev fonts-liberation libxss-dev)
+# liblcms2-dev: littleCMS, for the pictures' and the monitors' colour profiles.
+MARLENBY_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins
+    libtiff-dev zlib1g-dev fonts-liberation libxss-dev liblcms2-dev)
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
 # manager and the tools that drive and photograph it, the desktop file checkers,
 # a private session bus and the X server's saver settings (xset), and Python

@@ -2,6 +2,7 @@
 
 #include "engine/animation_frames.h"
 #include "engine/fit_and_centre.h"
+#include "platform/colour/convert_colours.h"
 #include "platform/files/drives.h"
 #include "platform/pictures/load_picture.h"
 #include "platform/pictures/pixel_area.h"
@@ -26,10 +27,13 @@ FileStamp FileStamp::of(const QString &path)
     return {true, info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
-platform::Picture prepareForScreen(platform::Picture picture, const ScreenMetrics &screen)
+namespace {
+
+// The picture shrunk to the device pixels it covers on the screen.
+void shrinkToScreen(platform::Picture &picture, const ScreenMetrics &screen)
 {
     if (picture.isNull() || picture.naturalSize.isEmpty())
-        return picture;
+        return;
     const double tpp = screen.twipsPerPixel;
     const ImageArea area = fitAndCentre(screen.widthTwips, screen.heightTwips,
                                         static_cast<float>(picture.naturalSize.width() * tpp),
@@ -42,8 +46,24 @@ platform::Picture prepareForScreen(platform::Picture picture, const ScreenMetric
     const QImage &image = picture.image;
     if (device.isEmpty() || image.size() == device ||
         (image.width() <= device.width() && image.height() <= device.height()))
-        return picture;
+        return;
     picture.image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+platform::Picture prepareForScreen(platform::Picture picture, const ScreenMetrics &screen)
+{
+    shrinkToScreen(picture, screen);
+    if (picture.ink) {
+        picture.image =
+            platform::colour::convertInk(picture.image, picture.iccProfile, screen.displayProfile);
+        picture.ink = false;
+    } else {
+        picture.image = platform::colour::convertColours(std::move(picture.image),
+                                                         picture.iccProfile, screen.displayProfile);
+    }
+    picture.iccProfile = screen.displayProfile;
     return picture;
 }
 

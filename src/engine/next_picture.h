@@ -5,6 +5,7 @@
 
 #include "platform/pictures/picture.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QSize>
 #include <QString>
@@ -35,6 +36,8 @@ struct ScreenMetrics {
     double twipsPerPixel = 15;
     qreal devicePixelRatio = 1;
     QSize decodeBound; // device pixels
+    // The ICC profile of the monitor the show is on; empty means sRGB.
+    QByteArray displayProfile = {};
 };
 
 // Loads the picture at a program path within a bound in device pixels
@@ -74,7 +77,10 @@ struct NextPicture {
 
 // A decoded picture made ready to be drawn: when the fit-and-centre rule
 // will draw it smaller than decoded, it is shrunk here to exactly the
-// device pixels it will cover, so that nothing is scaled on the UI thread.
+// device pixels it will cover, so that nothing is scaled on the UI thread;
+// then its colours are converted from its profile to the monitor's (ink
+// becomes light). A picture in sRGB shown on an sRGB monitor keeps its
+// pixels as they are.
 [[nodiscard]] platform::Picture prepareForScreen(platform::Picture picture,
                                                  const ScreenMetrics &screen);
 

@@ -4,6 +4,7 @@
 // camera pictures are turned upright, and no more pixels are decoded than
 // fit the area the picture is shown in.
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -26,6 +27,13 @@ void initPictureLoading();
 struct Picture {
     QImage image;      // decoded pixels, upright, never larger than the bound it was loaded with
     QSize naturalSize; // the picture's own size in pixels, upright, read from its header
+    // The ICC profile the pixels are in; empty means sRGB.
+    QByteArray iccProfile = {};
+    // Whether `image` holds ink rather than light: cyan, magenta, yellow and
+    // black as platform::colour::inkPixel() packs them, to be converted
+    // with the CMYK profile `iccProfile` once the picture is scaled to the
+    // screen (engine::prepareForScreen).
+    bool ink = false;
     [[nodiscard]] bool isNull() const { return image.isNull(); }
 };
 

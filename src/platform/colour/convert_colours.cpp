@@ -1,0 +1,96 @@
+#include "convert_colours.h"
+
+#include "platform/colour/colour_context.h"
+#include "platform/colour/icc_profiles.h"
+#include "platform/colour/transform_cache.h"
+
+#include <algorithm>
+
+namespace platform::colour {
+
+namespace {
+
+// The colour space the profile's header gives; RGB for sRGB (empty), and
+// nothing littleCMS cannot open.
+cmsColorSpaceSignature colourSpaceOf(const QByteArray &icc)
+{
+    if (icc.isEmpty())
+        return cmsSigRgbData;
+    const Profile profile(
+        cmsOpenProfileFromMemTHR(colourContext(), icc.constData(), cmsUInt32Number(icc.size())));
+    return profile ? cmsGetColorSpace(profile.get()) : cmsColorSpaceSignature(0);
+}
+
+bool isWideFormat(QImage::Format format)
+{
+    return format == QImage::Format_RGBA64 || format == QImage::Format_RGBX64 ||
+           format == QImage::Format_RGBA64_Premultiplied;
+}
+
+void transformInPlace(QImage &image, const std::shared_ptr<void> &transform)
+{
+    uchar *bits = image.bits();
+    const auto stride = cmsUInt32Number(image.bytesPerLine());
+    cmsDoTransformLineStride(transform.get(), bits, bits, cmsUInt32Number(image.width()),
+                             cmsUInt32Number(image.height()), stride, stride, 0, 0);
+}
+
+} // namespace
+
+QImage convertColours(QImage image, const QByteArray &source, const QByteArray &destination)
+{
+    if (image.isNull() || source == destination || source.size() > kMaxProfileBytes)
+        return image;
+    const cmsColorSpaceSignature space = colourSpaceOf(source);
+    if (space != cmsSigRgbData && space != cmsSigGrayData)
+        return image;
+
+    const bool grey = space == cmsSigGrayData;
+    const bool wide = !grey && isWideFormat(image.format());
+    const cmsUInt32Number format = grey ? kGrey32 : wide ? kRgb64 : kRgb32;
+    const std::shared_ptr<void> transform =
+        cachedTransform(source, format, destination, wide ? kRgb64 : kRgb32);
+    if (!transform)
+        return image;
+
+    // Alpha stays as it is: the transforms leave the extra channel alone.
+    const QImage::Format target = wide                      ? QImage::Format_RGBA64
+                                  : image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                            : QImage::Format_RGB32;
+    if (image.format() != target && !(wide && image.format() == QImage::Format_RGBX64))
+        image.convertTo(target);
+    transformInPlace(image, transform);
+    return image;
+}
+
+QImage convertInk(const QImage &ink, const QByteArray &source, const QByteArray &destination)
+{
+    QImage light(ink.size(), QImage::Format_RGB32);
+    if (light.isNull())
+        return light;
+    const QImage packed = ink.format() == kInkFormat ? ink : ink.convertToFormat(kInkFormat);
+    const std::shared_ptr<void> transform =
+        source.isEmpty() || source.size() > kMaxProfileBytes
+            ? nullptr
+            : cachedTransform(source, kInk32, destination, kRgb32);
+    if (transform) {
+        light.fill(0xff000000); // the alpha byte, which the transform leaves alone
+        cmsDoTransformLineStride(transform.get(), packed.constBits(), light.bits(),
+                                 cmsUInt32Number(light.width()), cmsUInt32Number(light.height()),
+                                 cmsUInt32Number(packed.bytesPerLine()),
+                                 cmsUInt32Number(light.bytesPerLine()), 0, 0);
+        return light;
+    }
+    for (int y = 0; y < light.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(packed.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(light.scanLine(y));
+        for (int x = 0; x < light.width(); ++x) {
+            const int white = 255 - qAlpha(in[x]);
+            out[x] = qRgb((255 - qBlue(in[x])) * white / 255, (255 - qGreen(in[x])) * white / 255,
+                          (255 - qRed(in[x])) * white / 255);
+        }
+    }
+    return light;
+}
+
+} // namespace platform::colour

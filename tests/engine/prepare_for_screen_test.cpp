@@ -1,0 +1,105 @@
+// A decoded picture made ready for the screen: shrunk to the pixels it
+// covers, then converted to the monitor's colours.
+
+#include "engine/next_picture.h"
+#include "platform/colour/convert_colours.h"
+#include "platform/colour/icc_profiles.h"
+#include "support/test_profiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::prepareForScreen;
+using engine::ScreenMetrics;
+
+// The 1024 x 768 screen at 15 twips a pixel.
+ScreenMetrics screen(const QByteArray &displayProfile = {})
+{
+    return {15360, 11520, 15, 1, {1024, 768}, displayProfile};
+}
+
+// A picture of 2048 x 1024 pixels (shown at 1024 x 512), decoded whole.
+platform::Picture bands(QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(2048, 1024, format);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x / 8, (y / 4) & 0xff, 255 - x / 8));
+    return {image, image.size()};
+}
+
+TEST(PrepareForScreen, UntaggedPictureOnAnSrgbMonitorIsOnlyScaled)
+{
+    const platform::Picture picture = bands();
+    const QImage scaled =
+        picture.image.scaled(1024, 512, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const platform::Picture shown = prepareForScreen(picture, screen());
+    EXPECT_EQ(shown.image, scaled);
+    EXPECT_TRUE(shown.iccProfile.isEmpty());
+
+    // One that fits is handed on untouched.
+    const platform::Picture small{QImage(scaled), scaled.size()};
+    EXPECT_EQ(prepareForScreen(small, screen()).image.cacheKey(), small.image.cacheKey());
+}
+
+struct ColourCase {
+    const char *name;
+    QByteArray (*picture)();
+    QByteArray (*display)();
+};
+
+void PrintTo(const ColourCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PreparedColours : public ::testing::TestWithParam<ColourCase> {};
+
+// Converted after scaling, so that the cost follows the screen.
+TEST_P(PreparedColours, AreConvertedAfterScaling)
+{
+    const ColourCase &c = GetParam();
+    platform::Picture picture = bands();
+    picture.iccProfile = c.picture();
+    const QByteArray display = c.display();
+    const platform::Picture shown = prepareForScreen(picture, screen(display));
+    ASSERT_EQ(shown.image.size(), QSize(1024, 512));
+    const QImage scaled =
+        picture.image.scaled(1024, 512, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (const QPoint at : {QPoint(0, 0), QPoint(500, 100), QPoint(1023, 511)}) {
+        const QRgb expected =
+            test_profiles::convertRgb(picture.iccProfile, display, scaled.pixel(at));
+        EXPECT_NEAR(qRed(shown.image.pixel(at)), qRed(expected), 1);
+        EXPECT_NEAR(qGreen(shown.image.pixel(at)), qGreen(expected), 1);
+        EXPECT_NEAR(qBlue(shown.image.pixel(at)), qBlue(expected), 1);
+    }
+    EXPECT_EQ(shown.iccProfile, display) << "the pixels are now in the monitor's profile";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, PreparedColours,
+    ::testing::Values(ColourCase{"TaggedOnSrgbMonitor", test_profiles::swappedPrimaries,
+                                 [] { return QByteArray(); }},
+                      ColourCase{"UntaggedOnDisplayP3Monitor", [] { return QByteArray(); },
+                                 test_profiles::displayP3},
+                      ColourCase{"AdobeRgbOnDisplayP3Monitor", platform::colour::adobeRgbProfile,
+                                 test_profiles::displayP3}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(PrepareForScreen, InkBecomesLightThroughItsProfile)
+{
+    QImage ink(400, 200, platform::colour::kInkFormat);
+    ink.fill(platform::colour::inkPixel(200, 30, 0, 40));
+    platform::Picture picture{ink, ink.size(), test_profiles::cmykFormula(), true};
+    const platform::Picture shown = prepareForScreen(picture, screen());
+    EXPECT_FALSE(shown.ink);
+    ASSERT_EQ(shown.image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(shown.image.size(), ink.size());
+    const QRgb expected = test_profiles::convertCmyk(picture.iccProfile, {}, {200, 30, 0, 40});
+    EXPECT_NEAR(qRed(shown.image.pixel(10, 10)), qRed(expected), 1);
+    EXPECT_NEAR(qGreen(shown.image.pixel(10, 10)), qGreen(expected), 1);
+    EXPECT_NEAR(qBlue(shown.image.pixel(10, 10)), qBlue(expected), 1);
+}
+
+} // namespace
