@@ -24,7 +24,8 @@ qint64 maxCanvasPixels(const ScreenMetrics &screen)
 
 AnimationFrames::AnimationFrames(std::unique_ptr<platform::AnimationReader> reader,
                                  const ScreenMetrics &screen, const platform::Picture &first)
-    : m_reader(std::move(reader)), m_screen(screen), m_naturalSize(first.naturalSize)
+    : m_reader(std::move(reader)), m_screen(screen), m_naturalSize(first.naturalSize),
+      m_iccProfile(first.iccProfile)
 {}
 
 std::shared_ptr<AnimationFrames> AnimationFrames::open(const QString &path,
@@ -58,10 +59,8 @@ std::optional<AnimationFrame> AnimationFrames::next()
     std::optional<platform::AnimationFrame> frame = m_reader->next();
     if (!frame)
         return std::nullopt;
-    platform::Picture picture{std::move(frame->image), m_naturalSize};
-    // The colour profile of the file goes on each frame here, once pictures
-    // carry one, so that prepareForScreen converts frames as it converts
-    // the still picture.
+    // Each frame in the file's colours, converted as the still picture is.
+    platform::Picture picture{std::move(frame->image), m_naturalSize, m_iccProfile};
     picture = prepareForScreen(std::move(picture), m_screen);
     if (picture.isNull())
         return std::nullopt; // no memory to scale it: the last frame stays

@@ -27,7 +27,8 @@ public:
     // The animation of the picture at a program path, when the file holds
     // one (see platform::AnimationReader::open); `first` is the picture
     // the loader made of it, which the show puts on the screen as the first
-    // frame. Reads the first frame, for its delay. Nothing for a still
+    // frame: each frame is in its colours (its ICC profile). Reads the
+    // first frame, for its delay. Nothing for a still
     // picture, a file that cannot be read, or a canvas of more than four
     // screens' worth of pixels. Never raises.
     [[nodiscard]] static std::shared_ptr<AnimationFrames>
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<platform::AnimationReader> m_reader;
     ScreenMetrics m_screen;
     QSize m_naturalSize;
+    QByteArray m_iccProfile; // the file's, as the loader found it
     int m_firstDelay = platform::kDefaultFrameDelay;
 };
 
