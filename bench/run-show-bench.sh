@@ -31,6 +31,7 @@ seconds="${1:-14}"
 stallmeter_source="${STALLMETER_SOURCE:-$repo/../shared/tools/stallmeter.c}"
 
 source "$here/results-section.sh"
+source "$here/show-lib.sh"
 source "$repo/scripts/packages.sh"
 
 configure_bench_build "$build"
@@ -64,40 +65,11 @@ mkdir -p "$HOME"
 horses="$MARLENBY_DRIVE_C/Program files/marlenby/horses"
 "$build/bench/show_pictures" "$horses" 6
 
-window_id() {
-    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
-
-wait_for_window() {
-    local i
-    for i in $(seq 1 150); do
-        [[ -n "$(window_id "$1")" ]] && return 0
-        sleep 0.1
-    done
-    echo "no window '$1'" >&2
-    return 1
-}
-
-peak_mib() {
-    awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"
-}
-
 # measure_program NAME PROGRAM: one show; prints a row of the table.
 measure_program() {
-    local name="$1" program="$2" pid launcher x y show pings peak
-    "$program" >/dev/null 2>&1 &
-    pid=$!
-    wait_for_window "Velquist Dunmoray 1 with viewer"
-    launcher="$(window_id "Velquist Dunmoray 1 with viewer")"
-    sleep 1
-    read -r x y < <(xwininfo -id "$launcher" |
-        awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
-    xdotool mousemove $((x + 352 + 16)) $((y + 512 + 12)) click 1
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 50 "1"
-    xdotool mousemove $((x + 616 + 48)) $((y + 416 + 12)) click 1
-    wait_for_window "Slideshow Program"
-    show="$(window_id "Slideshow Program")"
+    local name="$1" program="$2" pid show pings peak
+    start_show "$program" 1
+    pid=$SHOW_PID show=$SHOW_WINDOW
     pings="$("$stallmeter" "$show" "$seconds" 4)"
     peak="$(peak_mib "$pid")"
     xdotool key Escape

@@ -28,6 +28,11 @@ void ImageControl::setPicture(Picture picture)
 {
     m_picture = std::move(picture);
     m_scaled = QImage();
+    // A picture without alpha covers all of its area (see paintEvent): what
+    // lies behind it is not painted first, which counts at every frame of
+    // an animation.
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_picture.isNull() && !m_picture.naturalSize.isEmpty() &&
+                                              !m_picture.image.hasAlphaChannel());
     if (!m_stretch) {
         const QSize natural = m_picture.isNull() ? QSize(0, 0) : m_picture.naturalSize;
         m_width = static_cast<float>(pixelsToTwips(natural.width()));

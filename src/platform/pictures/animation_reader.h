@@ -5,6 +5,8 @@
 // readers compose them: each frame drawn over the ones before it as the
 // file's disposal says, transparent where nothing was drawn.
 
+#include "platform/pictures/frame_buffers.h"
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -66,6 +68,7 @@ private:
     QFile m_file;
     QByteArray m_format;
     std::unique_ptr<QImageReader> m_reader;
+    std::shared_ptr<FrameBuffers> m_buffers;
     QSize m_canvas;
     int m_frameCount = 0;
     int m_plays = 1;

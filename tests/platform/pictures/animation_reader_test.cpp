@@ -250,9 +250,9 @@ TEST_F(AnimationReaderTest, CorruptPixelDataEndsTheAnimationThereEvenWhenItLoops
 TEST_F(AnimationReaderTest, AFrameThatDoesNotCoverTheCanvasLeavesTheRestTransparent)
 {
     GifFrame corner = solidFrame({4, 4}, kRed);
-    GifFrame other = solidFrame({4, 4}, kGreen);
+    GifFrame other = solidFrame({4, 3}, kGreen);
     other.at = {8, 8};
-    const auto reader = open(gifFile(kCanvas, {corner, other}, std::nullopt));
+    const auto reader = open(gifFile({15, 11}, {corner, other}, std::nullopt));
     ASSERT_NE(reader, nullptr);
     const auto frame = reader->next();
     ASSERT_TRUE(frame.has_value());
@@ -262,7 +262,7 @@ TEST_F(AnimationReaderTest, AFrameThatDoesNotCoverTheCanvasLeavesTheRestTranspar
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(shown(second->image, 1, 1), kRed);
     EXPECT_EQ(shown(second->image, 10, 10), kGreen);
-    EXPECT_EQ(shown(second->image, 15, 0), kClear);
+    EXPECT_EQ(shown(second->image, 14, 0), kClear); // an odd width: the last column too
 }
 
 TEST_F(AnimationReaderTest, FramesOutsideOrLargerThanTheCanvasAreClippedToIt)
