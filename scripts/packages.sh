@@ -8,10 +8,12 @@ MARLENBY_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-image-format
     libtiff-dev zlib1g-dev fonts-liberation libxss-dev liblcms2-dev)
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
 # manager and the tools that drive and photograph it, the desktop file checkers,
-# a private session bus and the X server's saver settings (xset), and Python
-# with Pillow for generating test pictures.
+# a private session bus and the X server's saver settings (xset), Python with
+# Pillow for generating test pictures, and libwebp's animation encoder for
+# writing animated WebP files.
 MARLENBY_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool x11-utils
-    python3 python3-pil imagemagick desktop-file-utils appstream dpkg-dev file dbus x11-xserver-utils)
+    python3 python3-pil imagemagick desktop-file-utils appstream dpkg-dev file dbus x11-xserver-utils
+    libwebp-dev)
 # What a machine without a display needs to show the program.
 MARLENBY_DISPLAY_PACKAGES=(xvfb openbox)
 

@@ -1,3 +1,4 @@
+#include "animation_webp.h"
 #include "platform/pictures/animation_reader.h"
 #include "platform/pictures/picture.h"
 #include "support/gif_writer.h"
@@ -111,6 +112,36 @@ INSTANTIATE_TEST_SUITE_P(
             -1,
             {kRed, kGreen, kBlue, kRed, kGreen, kBlue, kRed, kGreen, kBlue, kRed, kGreen, kBlue}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AnimationReaderTest, AnimatedWebpPlaysAsItsFileAsks)
+{
+    std::vector<animation_test::WebpFrame> frames;
+    const std::vector<std::pair<QRgb, int>> colourDelays = {{kRed, 0}, {kGreen, 50}, {kBlue, 200}};
+    for (const auto &[colour, delay] : colourDelays) {
+        QImage image(kCanvas, QImage::Format_ARGB32);
+        image.fill(colour);
+        frames.push_back({image, delay});
+    }
+    const QByteArray twice = animation_test::webpAnimation(frames, 2);
+    ASSERT_FALSE(twice.isEmpty());
+    // Under a GIF's name, as the show's scan collects it.
+    const auto reader = AnimationReader::open(write(twice, QStringLiteral("webp.gif")), kAnyCanvas);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->frameCount(), 3);
+    EXPECT_EQ(reader->plays(), 2);
+    QList<int> delays;
+    QList<QRgb> seen;
+    while (const auto frame = reader->next()) {
+        seen << frame->image.pixel(4, 4);
+        delays << frame->delay;
+    }
+    EXPECT_EQ(seen, (QList<QRgb>{kRed, kGreen, kBlue, kRed, kGreen, kBlue}));
+    EXPECT_EQ(delays, (QList<int>{100, 50, 200, 100, 50, 200}));
+
+    const auto endless = open(animation_test::webpAnimation(frames, 0));
+    ASSERT_NE(endless, nullptr);
+    EXPECT_EQ(endless->plays(), -1);
+}
 
 // --- Delays ------------------------------------------------------------------
 
