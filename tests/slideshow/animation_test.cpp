@@ -270,7 +270,7 @@ TEST_F(HeldAnimationTest, EnterWhileFramesDecodeLeavesForTheChooser)
 }
 
 // Frames decoded on the worker's own thread, as the program runs them.
-class AnimationThreadTest : public AnimationTest {
+class AnimationWorkerThreadTest : public AnimationTest {
 protected:
     void TearDown() override
     {
@@ -280,7 +280,7 @@ protected:
     std::optional<engine::ThreadWorker> threadWorker{std::in_place};
 };
 
-TEST_F(AnimationThreadTest, FramesComeFromTheWorkerThread)
+TEST_F(AnimationWorkerThreadTest, FramesComeFromTheWorkerThread)
 {
     animation(gifFile(kSize, redGreenBlue(), 0));
     slideshow::SlideSequence slides(*threadWorker, [](const QString &path, QSize bound) {

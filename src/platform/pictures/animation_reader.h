@@ -25,7 +25,10 @@ inline constexpr int kDefaultFrameDelay = 100;
 [[nodiscard]] int playedFrameDelay(int fileDelay);
 
 struct AnimationFrame {
-    QImage image;                   // the whole canvas, composed
+    // The whole canvas, composed, in a format the painter draws without
+    // converting it: Format_RGB32 when Qt's reader composes without alpha
+    // and nothing is transparent, Format_ARGB32_Premultiplied otherwise.
+    QImage image;
     int delay = kDefaultFrameDelay; // milliseconds, as played
 };
 
@@ -50,8 +53,9 @@ public:
     [[nodiscard]] QSize canvasSize() const noexcept { return m_canvas; }
     [[nodiscard]] int frameCount() const noexcept { return m_frameCount; }
     // How many times the frames play: -1 for ever; a file that does not
-    // say plays once, one with a loop count of N plays N + 1 times, as
-    // browsers play it.
+    // say plays once, a GIF whose looping extension says N plays N + 1
+    // times and a WebP whose loop count is N plays N times, as browsers
+    // play them.
     [[nodiscard]] int plays() const noexcept { return m_plays; }
 
     // The next frame in playing order: after the last frame of a play, the
