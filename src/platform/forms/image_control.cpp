@@ -28,17 +28,13 @@ void ImageControl::setPicture(Picture picture)
 {
     m_picture = std::move(picture);
     m_scaled = QImage();
-    // A picture without alpha covers all of its area (see paintEvent): what
-    // lies behind it is not painted first, which counts at every frame of
-    // an animation.
-    setAttribute(Qt::WA_OpaquePaintEvent, !m_picture.isNull() && !m_picture.naturalSize.isEmpty() &&
-                                              !m_picture.image.hasAlphaChannel());
     if (!m_stretch) {
         const QSize natural = m_picture.isNull() ? QSize(0, 0) : m_picture.naturalSize;
         m_width = static_cast<float>(pixelsToTwips(natural.width()));
         m_height = static_cast<float>(pixelsToTwips(natural.height()));
         updateGeometryFromTwips();
     }
+    updateOpaque();
     update();
 }
 
@@ -46,6 +42,7 @@ void ImageControl::setStretch(bool stretch)
 {
     m_stretch = stretch;
     m_scaled = QImage();
+    updateOpaque();
     update();
 }
 
@@ -75,6 +72,17 @@ void ImageControl::moveTwips(float left, float top)
 void ImageControl::updateGeometryFromTwips()
 {
     setGeometry(pixelAreaOfTwips(m_left, m_top, m_width, m_height, twipsPerPixel()));
+    updateOpaque();
+}
+
+// A picture without alpha that covers the whole area (see paintEvent) is
+// drawn without painting what lies behind it first, which counts at every
+// frame of an animation.
+void ImageControl::updateOpaque()
+{
+    const bool covers = !m_picture.isNull() && !m_picture.naturalSize.isEmpty() &&
+                        (m_stretch || size() == m_picture.naturalSize);
+    setAttribute(Qt::WA_OpaquePaintEvent, covers && !m_picture.image.hasAlphaChannel());
 }
 
 void ImageControl::paintEvent(QPaintEvent *)
