@@ -3,6 +3,7 @@
 #include "collection/module1.h"
 #include "collection/mychoice.h"
 #include "engine/fit_and_centre.h"
+#include "engine/next_picture.h"
 #include "engine/show_worker.h"
 #include "launcher/form1.h"
 #include "platform/forms/appearance.h"
@@ -124,8 +125,10 @@ void FrmMain::load()
     moveTwips(0, 0);
     setWidthTwips(platform::screenWidthTwips());
     setHeightTwips(platform::screenHeightTwips());
-    imgPictures->setPicture(
-        platform::loadPicture(files.list(slides->picIndex()), platform::screenDecodeBound()));
+    // Made ready for the screen as the worker makes every later picture.
+    imgPictures->setPicture(engine::prepareForScreen(
+        platform::loadPicture(files.list(slides->picIndex()), platform::screenDecodeBound()),
+        currentScreenMetrics()));
     fitAndCentre();
     slides->setPicIndex(0);
 }

@@ -5,17 +5,12 @@
 #include "platform/forms/screen.h"
 
 namespace slideshow {
-namespace {
 
-// The screen as the show's pictures are prepared for it, read here on the
-// UI thread for the worker.
 engine::ScreenMetrics currentScreenMetrics()
 {
     return {platform::screenWidthTwips(), platform::screenHeightTwips(), platform::twipsPerPixel(),
             platform::screenDevicePixelRatio(), platform::screenDecodeBound()};
 }
-
-} // namespace
 
 SlideSequence::SlideSequence(engine::ShowWorker &worker, engine::PictureLoader loader,
                              QObject *parent)

@@ -16,6 +16,10 @@ class ShowWorker;
 
 namespace slideshow {
 
+// The screen as the show's pictures are prepared for it (its size, its
+// pixel ratio, its monitor's profile); read on the UI thread.
+[[nodiscard]] engine::ScreenMetrics currentScreenMetrics();
+
 // The order of the show, apart from any window: the picture list, the index
 // of the entry the next slide shows, which picture that is (files that
 // cannot be read are passed over), when the list is used up and the tree

@@ -33,10 +33,12 @@ if [ -z "$(head -n 1 <<<"$description")" ] || [ "$(wc -l <<<"$description")" -lt
 fi
 pass "control fields: package, version, architecture, section, maintainer, description"
 
-# Dependencies: the Qt libraries the program links, found by dpkg-shlibdeps
-# (with versions), and what the program loads at run time.
+# Dependencies: the Qt libraries the program links and the libraries of
+# colour and picture formats, found by dpkg-shlibdeps (with versions), and
+# what the program loads at run time.
 depends=$(field Depends)
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 liblcms2-2 \
+    libjpeg62-turbo libpng16-16 libexif12 libwebpdemux2 \
     qt6-image-formats-plugins qt6-qpa-plugins fonts-liberation; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done

@@ -112,27 +112,44 @@ Transform transform(const QByteArray &source, cmsUInt32Number inFormat,
                                         INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION));
 }
 
-} // namespace
-
-QByteArray adobeRgb()
+QByteArray makeAdobeRgb()
 {
     return matrixProfile({{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
                          cmsBuildGamma(nullptr, 563.0 / 256.0), 2.1, "Adobe RGB built by a test");
 }
 
-QByteArray displayP3()
+QByteArray makeDisplayP3()
 {
     return matrixProfile({{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}}, srgbCurve(),
                          4.3, "Display P3 built by a test");
 }
 
-QByteArray swappedPrimaries()
+QByteArray makeSwappedPrimaries()
 {
     return matrixProfile({{0.30, 0.60, 1}, {0.64, 0.33, 1}, {0.15, 0.06, 1}}, srgbCurve(), 2.1,
                          "sRGB with red and green swapped");
 }
 
-QByteArray greyLStar()
+QByteArray makeSrgbVersion2()
+{
+    cmsUInt16Number table[1024];
+    for (int i = 0; i < 1024; ++i) {
+        const double v = i / 1023.0;
+        const double linear = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        table[i] = cmsUInt16Number(std::lround(linear * 65535));
+    }
+    return matrixProfile({{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}},
+                         cmsBuildTabulatedToneCurve16(nullptr, 1024, table), 2.1,
+                         "sRGB IEC61966-2.1 as a table");
+}
+
+QByteArray makeGamma22SrgbPrimaries()
+{
+    return matrixProfile({{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}},
+                         cmsBuildGamma(nullptr, 2.2), 2.1, "sRGB primaries, gamma 2.2");
+}
+
+QByteArray makeGreyLStar()
 {
     cmsUInt16Number table[256];
     for (int i = 0; i < 256; ++i) {
@@ -147,7 +164,7 @@ QByteArray greyLStar()
     return bytesOf(profile.get());
 }
 
-QByteArray clutOnlyRgb()
+QByteArray makeClutOnlyRgb()
 {
     const QByteArray p3 = displayP3();
     const Profile rgb = open(p3);
@@ -160,7 +177,7 @@ QByteArray clutOnlyRgb()
                        "RGB of lookup tables built by a test");
 }
 
-QByteArray cmykFormula()
+QByteArray makeCmykFormula()
 {
     const Profile srgb(cmsCreate_sRGBProfile());
     const Profile lab(cmsCreateLab4Profile(nullptr));
@@ -198,7 +215,7 @@ QByteArray cmykFormula()
     return bytesOf(profile.get());
 }
 
-QByteArray deviceLink()
+QByteArray makeDeviceLink()
 {
     const Profile srgb(cmsCreate_sRGBProfile());
     const Profile p3 = open(displayP3());
@@ -208,17 +225,87 @@ QByteArray deviceLink()
     return bytesOf(link.get());
 }
 
-QByteArray abstractLab()
+QByteArray makeAbstractLab()
 {
     const Profile profile(cmsCreateBCHSWabstractProfile(9, 10, 5, 20, 0, 0, 0));
     return bytesOf(profile.get());
 }
 
-QByteArray namedColourClass()
+QByteArray makeNamedColourClass()
 {
     const Profile profile = open(displayP3());
     cmsSetDeviceClass(profile.get(), cmsSigNamedColorClass);
     return bytesOf(profile.get());
+}
+
+} // namespace
+
+// A profile's header holds the time it was made: each is made once per
+// process, so that two calls give the same bytes.
+QByteArray adobeRgb()
+{
+    static const QByteArray bytes = makeAdobeRgb();
+    return bytes;
+}
+
+QByteArray displayP3()
+{
+    static const QByteArray bytes = makeDisplayP3();
+    return bytes;
+}
+
+QByteArray swappedPrimaries()
+{
+    static const QByteArray bytes = makeSwappedPrimaries();
+    return bytes;
+}
+
+QByteArray srgbVersion2()
+{
+    static const QByteArray bytes = makeSrgbVersion2();
+    return bytes;
+}
+
+QByteArray gamma22SrgbPrimaries()
+{
+    static const QByteArray bytes = makeGamma22SrgbPrimaries();
+    return bytes;
+}
+
+QByteArray greyLStar()
+{
+    static const QByteArray bytes = makeGreyLStar();
+    return bytes;
+}
+
+QByteArray clutOnlyRgb()
+{
+    static const QByteArray bytes = makeClutOnlyRgb();
+    return bytes;
+}
+
+QByteArray cmykFormula()
+{
+    static const QByteArray bytes = makeCmykFormula();
+    return bytes;
+}
+
+QByteArray deviceLink()
+{
+    static const QByteArray bytes = makeDeviceLink();
+    return bytes;
+}
+
+QByteArray abstractLab()
+{
+    static const QByteArray bytes = makeAbstractLab();
+    return bytes;
+}
+
+QByteArray namedColourClass()
+{
+    static const QByteArray bytes = makeNamedColourClass();
+    return bytes;
 }
 
 QRgb convertRgb(const QByteArray &source, const QByteArray &destination, QRgb rgb)

@@ -14,6 +14,10 @@ namespace test_profiles {
 QByteArray adobeRgb();         // Adobe RGB (1998), built here on its own
 QByteArray displayP3();        // Display P3, version 4, sRGB's curve
 QByteArray swappedPrimaries(); // sRGB with the red and green primaries swapped
+// sRGB as version 2 matrix profiles embed it (a sampled curve), and sRGB's
+// primaries with a plain gamma of 2.2, which is not sRGB in the shadows.
+QByteArray srgbVersion2();
+QByteArray gamma22SrgbPrimaries();
 // A greyscale profile whose curve is CIE L*.
 QByteArray greyLStar();
 // An RGB profile made only of lookup tables (A2B0 and B2A0, no matrix),

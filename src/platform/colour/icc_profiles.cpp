@@ -3,7 +3,11 @@
 #include "platform/colour/colour_context.h"
 #include "platform/colour/transform_cache.h"
 
+#include <QRgb>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace platform::colour {
 
@@ -32,6 +36,11 @@ QByteArray bytesOf(cmsHPROFILE profile)
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
         return {};
+    // The header's creation time (12 bytes at 24) is cleared, so that a
+    // profile made twice from the same figures has the same bytes, and
+    // finds its transform in the cache.
+    if (bytes.size() >= 128)
+        std::fill(bytes.begin() + 24, bytes.begin() + 36, '\0');
     return bytes;
 }
 
@@ -69,6 +78,30 @@ bool isUsableSourceProfile(const QByteArray &icc, ColourModel model)
 bool isUsableDisplayProfile(const QByteArray &icc)
 {
     return icc.isEmpty() || cachedTransform({}, kRgb32, icc, kRgb32) != nullptr;
+}
+
+bool isSrgbEquivalent(const QByteArray &icc)
+{
+    if (icc.isEmpty())
+        return true;
+    const std::shared_ptr<void> transform = cachedTransform(icc, kRgb32, {}, kRgb32);
+    if (!transform)
+        return false;
+    constexpr int kSteps = 6; // 0, 51, 102, 153, 204, 255 on each channel
+    std::vector<QRgb> grid;
+    for (int r = 0; r < kSteps; ++r)
+        for (int g = 0; g < kSteps; ++g)
+            for (int b = 0; b < kSteps; ++b)
+                grid.push_back(qRgb(r * 51, g * 51, b * 51));
+    std::vector<QRgb> converted(grid.size());
+    cmsDoTransform(transform.get(), grid.data(), converted.data(), cmsUInt32Number(grid.size()));
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        if (std::abs(qRed(grid[i]) - qRed(converted[i])) > 1 ||
+            std::abs(qGreen(grid[i]) - qGreen(converted[i])) > 1 ||
+            std::abs(qBlue(grid[i]) - qBlue(converted[i])) > 1)
+            return false;
+    }
+    return true;
 }
 
 QByteArray srgbProfile()

@@ -26,6 +26,12 @@ enum class ColourModel { Grey, Rgb, Cmyk };
 // an RGB output transform to it. The empty profile (sRGB) is usable.
 [[nodiscard]] bool isUsableDisplayProfile(const QByteArray &icc);
 
+// Whether the RGB profile `icc` is sRGB in all but its bytes (as the sRGB
+// profiles that cameras and editors embed are): converted to sRGB, a grid
+// of colours across the whole cube comes back within a level of itself.
+// Such a picture is shown as an untagged one, without a conversion.
+[[nodiscard]] bool isSrgbEquivalent(const QByteArray &icc);
+
 // The built-in profiles, made with littleCMS once per process.
 [[nodiscard]] QByteArray srgbProfile();
 // Adobe RGB (1998): its published primaries, the D65 white point and a

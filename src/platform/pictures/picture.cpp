@@ -1,15 +1,22 @@
 #include "picture.h"
 
 #include "platform/pictures/decoder_messages.h"
+#include "platform/pictures/file_colour.h"
+#include "platform/pictures/jpeg_colour.h"
 #include "platform/pictures/plain_file.h"
 #include "platform/pictures/png_check.h"
 #include "platform/pictures/tga_reader.h"
 #include "platform/runtime/errors.h"
+#ifdef MARLENBY_HAVE_LIBTIFF
+#include "platform/pictures/tiff_colour.h"
+#endif
 
 #include <QByteArrayView>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTransform>
 #include <QtMath>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -132,18 +139,24 @@ std::optional<JpegFrame> readJpegFrame(QIODevice &device)
     return frame;
 }
 
+// The eighths of its size at which libjpeg's scaled IDCT decodes `stored`
+// pixels asked for `request` pixels: the nearest larger size it makes (M/8
+// with M from 1 to 8, as Qt picks it).
+int jpegEighths(QSize stored, std::optional<QSize> request)
+{
+    if (!request)
+        return 8;
+    const double factor = std::min(double(stored.width()) / request->width(),
+                                   double(stored.height()) / request->height());
+    return std::clamp(qCeil(8 / factor), 1, 8);
+}
+
 // The bytes a JPEG decode of `stored` pixels needs when asked for `request`
-// pixels: the output at the nearest larger size libjpeg's scaled IDCT makes
-// (M/8 with M from 1 to 8, as Qt picks it), plus the coefficients of a
-// progressive file.
+// pixels: the output at the size jpegEighths() gives, plus the
+// coefficients of a progressive file.
 qint64 jpegDecodeBytes(QSize stored, std::optional<QSize> request, const JpegFrame &frame)
 {
-    int eighths = 8;
-    if (request) {
-        const double factor = std::min(double(stored.width()) / request->width(),
-                                       double(stored.height()) / request->height());
-        eighths = std::clamp(qCeil(8 / factor), 1, 8);
-    }
+    const int eighths = jpegEighths(stored, request);
     const qint64 width = (qint64(stored.width()) * eighths + 7) / 8;
     const qint64 height = (qint64(stored.height()) * eighths + 7) / 8;
     return width * height * kBytesPerPixel + (frame.progressive ? frame.coefficientBytes : 0);
@@ -205,10 +218,39 @@ bool mayBeTga(const QByteArray &qtFormat)
            qtFormat == "wbmp";
 }
 
+// `image` turned upright as the file's orientation says, the way Qt's
+// readers do it.
+QImage turnUpright(QImage image, QImageIOHandler::Transformations turn)
+{
+    if (turn & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip))
+        image = image.mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                               turn.testFlag(QImageIOHandler::TransformationFlip));
+    if (turn & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// The CMYK picture in `file` decoded to its ink, which keeps what its
+// profile means until it is converted for the screen; nothing when the
+// format's library cannot decode it so.
+std::optional<QImage> decodeInk(QFile &file, const QByteArray &format, int jpegEighths,
+                                bool adobeInk)
+{
+    if (format == "jpeg" || format == "jpg")
+        return decodeJpegInk(file, jpegEighths, adobeInk);
+#ifdef MARLENBY_HAVE_LIBTIFF
+    if (format == "tiff" || format == "tif")
+        return decodeTiffInk(file);
+#endif
+    return std::nullopt;
+}
+
 Picture loadWithQt(QFile &file, const QByteArray &format, QSize bound)
 {
     const bool isJpeg = format == "jpeg" || format == "jpg";
     const JpegFrame frame = isJpeg ? readJpegFrame(file).value_or(JpegFrame()) : JpegFrame();
+    const FileColour colour = readFileColour(file, format);
+    std::optional<QSize> request;
 
     QImageReader reader(&file, format);
     reader.setAutoTransform(true);
@@ -220,7 +262,6 @@ Picture loadWithQt(QFile &file, const QByteArray &format, QSize bound)
         const QSize fit = fitWithin(natural, bound);
         qint64 bytes = 0;
         if (isJpeg) {
-            std::optional<QSize> request;
             if (fit != natural) {
                 // The JPEG plugin decodes with libjpeg's scaled IDCT at the
                 // smallest size not below the request, then scales smoothly.
@@ -235,12 +276,25 @@ Picture loadWithQt(QFile &file, const QByteArray &format, QSize bound)
             raise(err::InvalidPicture);
     }
 
+    if (colour.model == colour::ColourModel::Cmyk && !colour.icc.isEmpty() && !stored.isEmpty()) {
+        const int eighths = isJpeg ? jpegEighths(stored, request) : 8;
+        if (std::optional<QImage> ink = decodeInk(file, format, eighths, colour.adobeInk)) {
+            QImage upright = turnUpright(std::move(*ink), reader.transformation());
+            return {fitImage(std::move(upright), bound), natural, colour.icc, true};
+        }
+    }
+
     QImage image = reader.read();
     if (image.isNull())
         raise(err::InvalidPicture);
     if (!natural.isValid())
         natural = image.size();
-    return {fitImage(std::move(image), bound), natural};
+    // The colours are the picture's profile's to say, not Qt's reading of it.
+    image.setColorSpace(QColorSpace());
+    // CMYK that Qt decoded has become RGB by a plain formula: its profile no longer applies.
+    const QByteArray profile =
+        colour.model == colour::ColourModel::Cmyk ? QByteArray() : colour.icc;
+    return {fitImage(std::move(image), bound), natural, profile};
 }
 
 } // namespace

@@ -90,6 +90,36 @@ TEST(BuiltInProfiles, SrgbIsLittleCmsOwn)
         EXPECT_EQ(test_profiles::convertRgb(srgb, {}, colour), colour);
 }
 
+struct SrgbCase {
+    std::string name;
+    QByteArray (*make)();
+    bool srgb;
+};
+
+void PrintTo(const SrgbCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SrgbEquivalence : public ::testing::TestWithParam<SrgbCase> {};
+
+TEST_P(SrgbEquivalence, IsTheWholeCubeComingBackAsItWas)
+{
+    EXPECT_EQ(platform::colour::isSrgbEquivalent(GetParam().make()), GetParam().srgb);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, SrgbEquivalence,
+    ::testing::Values(SrgbCase{"Empty", [] { return QByteArray(); }, true},
+                      SrgbCase{"BuiltInSrgb", platform::colour::srgbProfile, true},
+                      SrgbCase{"SrgbAsVersion2Matrix", test_profiles::srgbVersion2, true},
+                      SrgbCase{"Gamma22WithSrgbPrimaries", test_profiles::gamma22SrgbPrimaries,
+                               false},
+                      SrgbCase{"DisplayP3", test_profiles::displayP3, false},
+                      SrgbCase{"Swapped", test_profiles::swappedPrimaries, false},
+                      SrgbCase{"Garbage", [] { return QByteArray(900, 'g'); }, false}),
+    [](const auto &info) { return info.param.name; });
+
 struct GammaCase {
     std::string name;
     ColourModel model;
@@ -131,6 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 false},
                       GammaCase{"Cmyk", ColourModel::Cmyk, 0.45455, kSrgbChromaticities, false}),
     [](const auto &info) { return info.param.name; });
+
+// Pictures that say the same make the same profile, and so share a transform.
+TEST(GammaProfilesConvert, AreTheSameForTheSameFigures)
+{
+    const QByteArray first =
+        platform::colour::profileFromGamma(ColourModel::Rgb, 0.5, kSrgbChromaticities);
+    EXPECT_EQ(platform::colour::profileFromGamma(ColourModel::Rgb, 0.5, kSrgbChromaticities),
+              first);
+    EXPECT_NE(platform::colour::profileFromGamma(ColourModel::Rgb, 0.4, kSrgbChromaticities),
+              first);
+}
 
 // A gAMA of 1/2.2 with sRGB's chromaticities is near sRGB, but not sRGB.
 TEST(GammaProfilesConvert, AsTheirCurveSays)

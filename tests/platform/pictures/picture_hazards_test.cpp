@@ -1,10 +1,12 @@
 // The loader against files that change while they are read, and what the
 // image decoders say about damaged files.
 
+#include "colour_files.h"
 #include "picture_test_encode.h"
 #include "picture_test_tga.h"
 #include "platform/pictures/picture.h"
 #include "platform/runtime/errors.h"
+#include "support/test_profiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -148,6 +150,12 @@ TEST_F(DecoderMessagesDeathTest, DamagedPicturesAreSkippedWithoutAWordOnStandard
     const QByteArray jpeg = encode(noise({256, 256}), "jpeg");
     const QByteArray progressive = encode(noise({256, 256}), "jpeg", -1, true);
     const QByteArray png = encode(noise({64, 64}), "png");
+    const QByteArray p3 = test_profiles::displayP3();
+    const QByteArray cmyk = test_profiles::cmykFormula();
+    const QByteArray cmykJpeg = colour_files::cmykJpeg(
+        {256, 128}, {10, 20, 30, 40}, {200, 0, 100, 0}, colour_files::CmykJpeg::AdobeYcck, cmyk);
+    const QByteArray cmykTiff =
+        colour_files::cmykTiff({256, 128}, {10, 20, 30, 40}, {200, 0, 100, 0}, 8, false, cmyk);
     QByteArray badCrc = png;
     badCrc[40] = char(badCrc[40] ^ 0x55); // inside the first data chunk
 
@@ -161,6 +169,15 @@ TEST_F(DecoderMessagesDeathTest, DamagedPicturesAreSkippedWithoutAWordOnStandard
         {"bad-crc.png", badCrc},
         {"cut.tif", encode(noise({128, 128}), "tiff").left(300)},
         {"cut.webp", encode(noise({128, 128}), "webp").left(200)},
+        {"cut-cmyk.jpg", cmykJpeg.left(cmykJpeg.size() * 2 / 3)},
+        {"cut-cmyk.tif", cmykTiff.left(cmykTiff.size() * 2 / 3)},
+        {"damaged-profile.jpg",
+         colour_files::withSegments(jpeg, colour_files::iccSegments(p3.left(300), 2, {2, 1}, 2))},
+        {"damaged-iccp.png",
+         colour_files::withPngChunks(png, colour_files::iccpChunk(QByteArray(500, '\x33')))},
+        {"gamma-without-white.png",
+         colour_files::withPngChunks(png, colour_files::gammaChunk(0) +
+                                              colour_files::chromaticitiesChunk({}))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,7 +18,11 @@
 
 namespace {
 
+using picture_test::appendBe32;
 using picture_test::encode;
+using picture_test::errorOf;
+using picture_test::PictureFiles;
+using picture_test::pngChunk;
 using platform::loadPictureFile;
 using platform::Picture;
 
@@ -26,17 +30,6 @@ constexpr QRgb kRed = 0xffff0000;
 constexpr QRgb kBlue = 0xff0000ff;
 constexpr QRgb kGreen = 0xff00ff00;
 const QSize kScreen(1024, 768);
-
-// The error number loadPictureFile() raises, or 0 when it loads.
-int errorOf(const QString &path, QSize bound = kScreen)
-{
-    try {
-        (void)loadPictureFile(path, bound);
-    } catch (const platform::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 ::testing::AssertionResult isNear(QRgb actual, QRgb expected, int tolerance)
 {
@@ -144,20 +137,6 @@ QByteArray twoFrameGif(QSize size)
     }
     return gif + char(0x3b);
 }
-
-class PictureFiles : public ::testing::Test {
-protected:
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    QTemporaryDir m_dir;
-};
 
 // --- Each format ---------------------------------------------------------
 
@@ -400,33 +379,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return info.param.name; });
 
 // --- Decompression bombs ---------------------------------------------------
-
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void appendBe32(QByteArray &bytes, quint32 value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes += char((value >> shift) & 0xff);
-}
-
-QByteArray pngChunk(const char *type, const QByteArray &data)
-{
-    QByteArray chunk;
-    appendBe32(chunk, quint32(data.size()));
-    const QByteArray typed = QByteArray(type) + data;
-    chunk += typed;
-    appendBe32(chunk, crc32(typed));
-    return chunk;
-}
 
 // A valid PNG header claiming 50000 x 50000 RGBA pixels, with a little data.
 QByteArray pngBomb()

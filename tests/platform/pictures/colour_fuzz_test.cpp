@@ -1,0 +1,192 @@
+// The readers of colour against damaged input: ICC profiles, JPEG
+// ICC_PROFILE segments, EXIF blocks, PNG colour chunks and WebP chunks,
+// each mutated a few thousand times from a fixed seed. Every one must give
+// a profile or none, without a crash, a hang or a word on standard error;
+// the sanitizers' run of the unit tests runs this too.
+
+#include "colour_files.h"
+#include "picture_test_encode.h"
+#include "platform/colour/convert_colours.h"
+#include "platform/colour/icc_profiles.h"
+#include "platform/pictures/exif_colour.h"
+#include "platform/pictures/file_colour.h"
+#include "support/test_profiles.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using platform::colour::ColourModel;
+
+// Damage of the kinds files meet: bits flipped, bytes set to telling
+// values, the end cut off, a run repeated or dropped, bytes inserted.
+class Mutator {
+public:
+    explicit Mutator(unsigned seed) : m_random(seed) {}
+
+    QByteArray operator()(QByteArray bytes)
+    {
+        const int edits = 1 + int(m_random() % 4);
+        for (int i = 0; i < edits && !bytes.isEmpty(); ++i) {
+            const qsizetype at = qsizetype(m_random() % quint64(bytes.size()));
+            switch (m_random() % 6) {
+            case 0:
+                bytes[at] = char(bytes[at] ^ (1 << (m_random() % 8)));
+                break;
+            case 1: {
+                static const char telling[] = {0, 1, char(0x7f), char(0x80), char(0xff)};
+                bytes[at] = telling[m_random() % sizeof(telling)];
+                break;
+            }
+            case 2:
+                bytes.truncate(at);
+                break;
+            case 3:
+                bytes.insert(at, bytes.mid(at, qsizetype(m_random() % 64)));
+                break;
+            case 4:
+                bytes.remove(at, qsizetype(m_random() % 16));
+                break;
+            default:
+                bytes.insert(at, QByteArray(int(1 + m_random() % 8), char(m_random())));
+                break;
+            }
+        }
+        return bytes;
+    }
+
+    quint32 next() { return quint32(m_random()); }
+
+private:
+    std::mt19937 m_random;
+};
+
+QImage smallImage()
+{
+    QImage image(4, 2, QImage::Format_ARGB32);
+    image.fill(qRgba(200, 30, 90, 128));
+    return image;
+}
+
+// Each mutated profile is asked about as a source of each kind and as a
+// monitor's, and converts a few pixels; the image keeps its size.
+void mutateProfiles(int rounds)
+{
+    const QByteArray profiles[] = {test_profiles::displayP3(), test_profiles::clutOnlyRgb(),
+                                   test_profiles::greyLStar(), test_profiles::cmykFormula()};
+    Mutator mutate(16);
+    const QImage image = smallImage();
+    for (int i = 0; i < rounds; ++i) {
+        const QByteArray icc = mutate(profiles[i % 4]);
+        for (ColourModel model : {ColourModel::Rgb, ColourModel::Grey, ColourModel::Cmyk})
+            (void)platform::colour::isUsableSourceProfile(icc, model);
+        (void)platform::colour::isUsableDisplayProfile(icc);
+        if (platform::colour::convertColours(image, icc, {}).size() != image.size())
+            std::abort();
+        if (platform::colour::convertInk(image, icc, {}).size() != image.size())
+            std::abort();
+    }
+}
+
+platform::FileColour colourOf(const QByteArray &file, const QByteArray &format)
+{
+    QByteArray bytes = file;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const qint64 at = std::min<qint64>(7, bytes.size());
+    buffer.seek(at);
+    const platform::FileColour colour = platform::readFileColour(buffer, format);
+    if (buffer.pos() != at) // a reader must leave the file where the decoder will look
+        std::abort();
+    return colour;
+}
+
+// JPEG files whose ICC_PROFILE segments are numbered, counted and cut
+// anyhow, and whose EXIF segment is damaged.
+void mutateJpegSegments(int rounds)
+{
+    const QByteArray jpeg = picture_test::encode(QImage(16, 8, QImage::Format_RGB32), "jpeg");
+    const QByteArray p3 = test_profiles::displayP3();
+    Mutator mutate(2);
+    for (int i = 0; i < rounds; ++i) {
+        const int pieces = 1 + int(mutate.next() % 4);
+        std::vector<int> order;
+        for (int n = 0, count = int(mutate.next() % 6); n < count; ++n)
+            order.push_back(int(mutate.next() % 6));
+        QByteArray segments = colour_files::iccSegments(p3, pieces, order, pieces);
+        segments += colour_files::jpegSegment(0xe1, mutate(colour_files::exifBlock(0xffff, "R03")));
+        (void)colourOf(colour_files::withSegments(jpeg, i % 2 ? mutate(segments) : segments),
+                       "jpeg");
+    }
+}
+
+// EXIF blocks with offsets out of range, IFDs that point at themselves or
+// at each other, and everything else a mutation makes of them.
+void mutateExif(int rounds)
+{
+    const QByteArray block = colour_files::exifBlock(0xffff, "R03");
+    QByteArray looping = block;
+    looping[6 + 22 + 3] = char(8); // IFD0's next IFD is IFD0
+    QByteArray crossed = block;
+    crossed[6 + 52 + 3] = char(8);   // the EXIF IFD's next IFD is IFD0
+    crossed[6 + 58 + 11] = char(26); // the Interoperability IFD's index points at the EXIF IFD
+    Mutator mutate(9);
+    const QByteArray seeds[] = {block, looping, crossed};
+    for (const QByteArray &seed : seeds)
+        (void)platform::profileFromExif(seed);
+    for (int i = 0; i < rounds; ++i)
+        (void)platform::profileFromExif(mutate(seeds[i % 3]));
+}
+
+// PNG colour chunks and WebP files with damaged chunks.
+void mutateContainers(int rounds)
+{
+    const QImage image(8, 8, QImage::Format_RGB32);
+    const QByteArray png = colour_files::withPngChunks(
+        picture_test::encode(image, "png"),
+        colour_files::iccpChunk(test_profiles::displayP3()) + colour_files::gammaChunk(0.45455) +
+            colour_files::chromaticitiesChunk({0.31, 0.33, 0.64, 0.33, 0.3, 0.6, 0.15, 0.06}));
+    const QByteArray webp =
+        colour_files::webpWith(picture_test::encode(image, "webp"), test_profiles::greyLStar(),
+                               colour_files::exifBlock(0xffff, "R03"));
+    const QByteArray tiff = colour_files::rgbTiff({8, 8}, test_profiles::displayP3());
+    Mutator mutate(5);
+    for (int i = 0; i < rounds; ++i) {
+        (void)colourOf(mutate(png), "png");
+        (void)colourOf(mutate(webp), "webp");
+        (void)colourOf(mutate(tiff), "tiff");
+    }
+}
+
+// The seeds themselves are read as meant, so the mutations start from
+// inputs that reach deep into the readers.
+TEST(ColourFuzz, SeedsReadAsMeant)
+{
+    EXPECT_EQ(platform::profileFromExif(colour_files::exifBlock(0xffff, "R03")),
+              platform::colour::adobeRgbProfile());
+    const QByteArray jpeg = colour_files::withSegments(
+        picture_test::encode(QImage(16, 8, QImage::Format_RGB32), "jpeg"),
+        colour_files::iccSegments(test_profiles::displayP3(), 3, {3, 1, 2}, 3));
+    EXPECT_EQ(colourOf(jpeg, "jpeg").icc, test_profiles::displayP3());
+}
+
+TEST(ColourFuzzDeathTest, DamagedInputCostsNoMoreThanTheColour)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Profiles cost most: littleCMS makes a transform of each that it reads.
+            mutateProfiles(80);
+            mutateJpegSegments(3000);
+            mutateExif(5000);
+            mutateContainers(300);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+}
+
+} // namespace
