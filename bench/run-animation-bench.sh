@@ -34,33 +34,15 @@ source "$here/results-section.sh"
 source "$here/show-lib.sh"
 source "$repo/scripts/packages.sh"
 
-# The Python that has Pillow (a Python of the user's own may come first).
-pillow_python=""
-for candidate in python3 /usr/bin/python3; do
-    if command -v "$candidate" >/dev/null && "$candidate" -c 'import PIL' 2>/dev/null; then
-        pillow_python=$candidate
-        break
-    fi
-done
+pillow_python=$(pillow_python)
 [[ -n "$pillow_python" ]] || { echo "Pillow is not installed (Debian: python3-pil)" >&2; exit 1; }
 
 configure_bench_build "$build"
 build_type="$BENCH_BUILD_TYPE"
 cmake --build "$build" --target marlenby animation_decode -j"$(nproc)" >/dev/null
 
-stallmeter="$build/stallmeter"
-cc -O2 -o "$stallmeter" "$stallmeter_source" -lX11 -lm
-
-work="$(mktemp -d)"
-start_virtual_display
-trap 'kill "$MARLENBY_WM_PID" "$MARLENBY_XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-# The program's own folders, none of the user's.
-export MARLENBY_DRIVE_C="$work/drive_c"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
-horses="$MARLENBY_DRIVE_C/Program files/marlenby/horses"
+prepare_show "$build" "$stallmeter_source"
+stallmeter="$STALLMETER" work="$WORK" horses="$HORSES"
 pictures="$work/pictures"
 mkdir -p "$pictures"
 "$pillow_python" "$here/animation_pictures.py" "$pictures"

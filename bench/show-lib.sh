@@ -46,3 +46,20 @@ start_show() {
     wait_for_window "Slideshow Program"
     SHOW_WINDOW="$(window_id "Slideshow Program")"
 }
+
+# prepare_show BUILD_FOLDER STALLMETER_SOURCE: builds stallmeter (sets
+# STALLMETER), makes a scratch folder (sets WORK, removed at exit), starts
+# Xvfb with openbox, and gives the program drives and a home of its own
+# there, none of the user's (sets HORSES, the default picture folder).
+prepare_show() {
+    STALLMETER="$1/stallmeter"
+    cc -O2 -o "$STALLMETER" "$2" -lX11 -lm
+    WORK="$(mktemp -d)"
+    start_virtual_display
+    trap 'kill "$MARLENBY_WM_PID" "$MARLENBY_XVFB_PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+    export MARLENBY_DRIVE_C="$WORK/drive_c"
+    export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/.local/share"
+    export XDG_CONFIG_HOME="$WORK/home/.config" XDG_RUNTIME_DIR="$WORK/runtime"
+    mkdir -p "$HOME" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    HORSES="$MARLENBY_DRIVE_C/Program files/marlenby/horses"
+}

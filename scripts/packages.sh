@@ -21,6 +21,18 @@ MARLENBY_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox 
 # What a machine without a display needs to show the program.
 MARLENBY_DISPLAY_PACKAGES=(xvfb openbox)
 
+# pillow_python: the Python that has Pillow (python3-pil), which a Python of
+# the user's own that comes first in PATH may lack; nothing when none has it.
+pillow_python() {
+    local candidate
+    for candidate in python3 /usr/bin/python3; do
+        if command -v "$candidate" >/dev/null && "$candidate" -c 'import PIL' 2>/dev/null; then
+            echo "$candidate"
+            return
+        fi
+    done
+}
+
 ensure_packages() {
     local missing=() pkg
     for pkg in "$@"; do

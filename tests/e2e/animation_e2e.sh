@@ -10,14 +10,7 @@
 source "$(dirname "$0")/lib.sh"
 program=${1:?path to the marlenby program}
 
-# The Python that has Pillow (a Python of the user's own may come first).
-pillow_python=""
-for candidate in python3 /usr/bin/python3; do
-    if command -v "$candidate" >/dev/null && "$candidate" -c 'import PIL' 2>/dev/null; then
-        pillow_python=$candidate
-        break
-    fi
-done
+pillow_python=$(pillow_python)
 [ -n "$pillow_python" ] || {
     echo "SKIP: Pillow is not installed (./test.sh installs python3-pil)"
     exit "$E2E_SKIP"
