@@ -18,15 +18,28 @@ MARLENBY_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-image-format
     libpng-dev libwebp-dev libexif-dev libxcb1-dev libxcb-randr0-dev)
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
 # manager and the tools that drive and photograph it, the desktop file checkers,
-# a private session bus and the X server's saver settings (xset), Python for
-# generating test pictures and reading sway's tree; a headless Wayland
+# a private session bus and the X server's saver settings (xset), Python with
+# Pillow for generating test pictures and reading sway's tree, libwebp's
+# animation encoder for writing animated WebP files; a headless Wayland
 # compositor (sway) with what types keys into it (wtype), gives its seat a
 # pointer (wayvnc), photographs it (grim) and times its idleness (swayidle).
 MARLENBY_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool x11-utils
-    python3 imagemagick desktop-file-utils appstream dpkg-dev file dbus x11-xserver-utils
-    sway wtype wayvnc grim swayidle)
+    python3 python3-pil imagemagick desktop-file-utils appstream dpkg-dev file dbus
+    x11-xserver-utils libwebp-dev sway wtype wayvnc grim swayidle)
 # What a machine without a display needs to show the program.
 MARLENBY_DISPLAY_PACKAGES=(xvfb openbox)
+
+# pillow_python: the Python that has Pillow (python3-pil), which a Python of
+# the user's own that comes first in PATH may lack; nothing when none has it.
+pillow_python() {
+    local candidate
+    for candidate in python3 /usr/bin/python3; do
+        if command -v "$candidate" >/dev/null && "$candidate" -c 'import PIL' 2>/dev/null; then
+            echo "$candidate"
+            return
+        fi
+    done
+}
 
 ensure_packages() {
     local missing=() pkg

@@ -1,5 +1,6 @@
 #include "next_picture.h"
 
+#include "engine/animation_frames.h"
 #include "engine/fit_and_centre.h"
 #include "platform/colour/convert_colours.h"
 #include "platform/files/drives.h"
@@ -85,6 +86,7 @@ NextPicture findNextPicture(const NextPictureRequest &request)
             found.index = i;
             found.path = path;
             found.stamp = stamp;
+            found.animation = AnimationFrames::open(path, request.screen, picture);
             found.picture = prepareForScreen(std::move(picture), request.screen);
             return found;
         } catch (const platform::RuntimeError &) {

@@ -11,8 +11,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace engine {
+
+class AnimationFrames;
 
 // A file as last seen: whether it was there, its size and its modification
 // time. A file whose stamp has not changed is taken to be the same file.
@@ -57,6 +60,9 @@ struct NextPicture {
     QString path;
     FileStamp stamp; // the file as it was when it was decoded
     platform::Picture picture;
+    // The frames after the first when the picture is an animation; null
+    // for a still picture.
+    std::shared_ptr<AnimationFrames> animation;
     // Files that failed during this walk, and how many decodes it tried.
     QHash<QString, FileStamp> newFailures;
     int attempts = 0;
@@ -65,7 +71,8 @@ struct NextPicture {
 // Walks the list from `from`: an entry whose file failed before and has not
 // changed since is passed over without a decode; any other is decoded, and
 // the first that decodes is prepared for the screen (see
-// prepareForScreen) and returned. Reads files only; safe on any thread.
+// prepareForScreen) and returned, with its animation open when it is one.
+// Reads files only; safe on any thread.
 [[nodiscard]] NextPicture findNextPicture(const NextPictureRequest &request);
 
 // A decoded picture made ready to be drawn: when the fit-and-centre rule

@@ -98,6 +98,7 @@ FrmMain::FrmMain()
 
     connect(slides, &SlideSequence::showPicture, this, &FrmMain::showPicture);
     connect(slides, &SlideSequence::nothingToShow, this, &FrmMain::showNothing);
+    connect(&slides->animation(), &AnimationPlayer::showFrame, this, &FrmMain::showFrame);
     connect(slides, &SlideSequence::scanned, this, &FrmMain::leaveFileListOn);
 }
 
@@ -194,6 +195,13 @@ void FrmMain::showPicture(const platform::Picture &picture, bool late)
     }
     if (late && Timer1->enabled())
         Timer1->setInterval(Timer1->interval()); // a fresh countdown
+}
+
+// The next frame of the animation on the screen, in the picture's place:
+// a frame has the picture's size, so the picture's area stays as it is.
+void FrmMain::showFrame(const platform::Picture &frame)
+{
+    imgPictures->setPicture(frame);
 }
 
 // No picture left that can be read before the end of the list: black until

@@ -70,6 +70,7 @@ private:
     void slideTick();
     void skipTimerTick();
     void showPicture(const platform::Picture &picture, bool late);
+    void showFrame(const platform::Picture &frame);
     void showNothing();
     void leaveFileListOn(const QString &folder);
     void fillScreenAfterError();

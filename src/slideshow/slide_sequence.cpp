@@ -16,7 +16,8 @@ engine::ScreenMetrics currentScreenMetrics()
 
 SlideSequence::SlideSequence(engine::ShowWorker &worker, engine::PictureLoader loader,
                              QObject *parent)
-    : QObject(parent), m_worker(worker), m_loader(std::move(loader))
+    : QObject(parent), m_worker(worker), m_loader(std::move(loader)),
+      m_animation(new AnimationPlayer(worker, this))
 {}
 
 void SlideSequence::setPicIndex(int index)
@@ -89,6 +90,7 @@ void SlideSequence::tryShow()
             if (ready.next.index >= count) {
                 m_picIndex = count;
                 m_waiting = false;
+                m_animation->stop();
                 emit nothingToShow();
                 return;
             }
@@ -113,6 +115,9 @@ void SlideSequence::present(engine::NextPicture next)
     if (!next.picture.isNull())
         m_shownThisPass = true;
     emit showPicture(next.picture, m_late);
+    // Its frames are decoded before the next picture, which the worker
+    // takes after them.
+    m_animation->play(std::move(next.animation));
     m_picIndex = next.index + 1;
     if (m_fitFailed && m_picIndex == m_files.listCount() - 1)
         m_picIndex = 0; // passes over the last entry

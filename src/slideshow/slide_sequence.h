@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animation_player.h"
 #include "engine/next_picture.h"
 #include "platform/forms/list_box.h"
 #include "platform/pictures/picture.h"
@@ -65,6 +66,10 @@ public:
     // picture was the one before it.
     void fitFailed() noexcept { m_fitFailed = true; }
 
+    // The animation of the picture on the screen, when it is one: it plays
+    // from the moment the picture is shown until the next one comes.
+    [[nodiscard]] AnimationPlayer &animation() noexcept { return *m_animation; }
+
     // Test seam: how many decodes this show has tried.
     [[nodiscard]] int decodeAttempts() const noexcept { return m_attempts; }
 
@@ -95,6 +100,7 @@ private:
 
     engine::ShowWorker &m_worker;
     engine::PictureLoader m_loader;
+    AnimationPlayer *m_animation;
     platform::ListBox m_files;
     int m_picIndex = 0;
     QHash<QString, engine::FileStamp> m_failed;

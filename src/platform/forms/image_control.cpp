@@ -34,6 +34,7 @@ void ImageControl::setPicture(Picture picture)
         m_height = static_cast<float>(pixelsToTwips(natural.height()));
         updateGeometryFromTwips();
     }
+    updateOpaque();
     update();
 }
 
@@ -41,6 +42,7 @@ void ImageControl::setStretch(bool stretch)
 {
     m_stretch = stretch;
     m_scaled = QImage();
+    updateOpaque();
     update();
 }
 
@@ -70,6 +72,17 @@ void ImageControl::moveTwips(float left, float top)
 void ImageControl::updateGeometryFromTwips()
 {
     setGeometry(pixelAreaOfTwips(m_left, m_top, m_width, m_height, twipsPerPixel()));
+    updateOpaque();
+}
+
+// A picture without alpha that covers the whole area (see paintEvent) is
+// drawn without painting what lies behind it first, which counts at every
+// frame of an animation.
+void ImageControl::updateOpaque()
+{
+    const bool covers = !m_picture.isNull() && !m_picture.naturalSize.isEmpty() &&
+                        (m_stretch || size() == m_picture.naturalSize);
+    setAttribute(Qt::WA_OpaquePaintEvent, covers && !m_picture.image.hasAlphaChannel());
 }
 
 void ImageControl::paintEvent(QPaintEvent *)

@@ -48,6 +48,7 @@ protected:
 
 private:
     void updateGeometryFromTwips();
+    void updateOpaque();
 
     Picture m_picture;
     QImage m_scaled; // the picture as last drawn, in device pixels

@@ -3,6 +3,7 @@
 #include "platform/pictures/decoder_messages.h"
 #include "platform/pictures/file_colour.h"
 #include "platform/pictures/jpeg_colour.h"
+#include "platform/pictures/plain_file.h"
 #include "platform/pictures/png_check.h"
 #include "platform/pictures/tga_reader.h"
 #include "platform/runtime/errors.h"
@@ -186,9 +187,8 @@ QByteArray readWholeFile(QFile &file)
     return bytes;
 }
 
-// Opens the file for reading when it is a plain file, checked on the open
-// file itself: a file swapped for a pipe after the look above must not make
-// the reader wait for a writer for ever.
+} // namespace
+
 bool openPlainFile(QFile &file, const QString &hostPath)
 {
 #ifdef Q_OS_UNIX
@@ -207,6 +207,8 @@ bool openPlainFile(QFile &file, const QString &hostPath)
     return file.open(QIODevice::ReadOnly);
 #endif
 }
+
+namespace {
 
 // Formats whose content check Qt also passes for some TGA files: a TGA file
 // without footer that starts 00 00 02 00 looks like a cursor to Qt.

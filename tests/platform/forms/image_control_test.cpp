@@ -79,3 +79,50 @@ TEST(ImageControlTest, NegativeOrNonFiniteSizeIsRefusedWith380)
 }
 
 } // namespace
+
+namespace {
+
+// Whether what lies behind the area is left unpainted: only where the
+// picture covers all of it with no alpha.
+struct CoverCase {
+    const char *name;
+    QImage::Format format;
+    bool stretch;
+    float widthTwips; // after the picture is in (0: as the picture leaves it)
+    bool opaque;
+};
+
+void PrintTo(const CoverCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ImageControlCover : public ::testing::TestWithParam<CoverCase> {};
+
+TEST_P(ImageControlCover, LeavesWhatLiesBehindUnpaintedOnlyWhereAnOpaquePictureCoversTheArea)
+{
+    const CoverCase &c = GetParam();
+    platform::ImageControl image;
+    image.setStretch(c.stretch);
+    image.setWidthTwips(3000);
+    image.setHeightTwips(3000);
+    QImage pixels(200, 200, c.format);
+    pixels.fill(Qt::red);
+    image.setPicture({pixels, pixels.size()});
+    if (c.widthTwips > 0)
+        image.setWidthTwips(c.widthTwips);
+    EXPECT_EQ(image.testAttribute(Qt::WA_OpaquePaintEvent), c.opaque);
+    image.setPicture({});
+    EXPECT_FALSE(image.testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ImageControlCover,
+    ::testing::Values(CoverCase{"OpaqueAtItsNaturalSize", QImage::Format_RGB32, false, 0, true},
+                      CoverCase{"OpaqueStretched", QImage::Format_RGB32, true, 0, true},
+                      // After an error the area fills the screen, the picture does not.
+                      CoverCase{"OpaqueInALargerArea", QImage::Format_RGB32, false, 9000, false},
+                      CoverCase{"WithAlpha", QImage::Format_ARGB32_Premultiplied, false, 0, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

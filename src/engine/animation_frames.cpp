@@ -1,0 +1,70 @@
+#include "animation_frames.h"
+
+#include "platform/files/drives.h"
+#include "platform/runtime/errors.h"
+
+#include <algorithm>
+#include <new>
+
+namespace engine {
+namespace {
+
+// The largest canvas composed frame after frame: four times the pixels of
+// the screen it is shown on, and never less than a screen of 2048 x 2048.
+// A larger animation is shown still, as its first frame.
+qint64 maxCanvasPixels(const ScreenMetrics &screen)
+{
+    constexpr qint64 kFloor = qint64(2048) * 2048;
+    const QSize bound = screen.decodeBound;
+    const qint64 screenPixels = bound.isValid() ? qint64(bound.width()) * bound.height() : 0;
+    return std::max(kFloor, 4 * screenPixels);
+}
+
+} // namespace
+
+AnimationFrames::AnimationFrames(std::unique_ptr<platform::AnimationReader> reader,
+                                 const ScreenMetrics &screen, const platform::Picture &first)
+    : m_reader(std::move(reader)), m_screen(screen), m_naturalSize(first.naturalSize),
+      m_iccProfile(first.iccProfile)
+{}
+
+std::shared_ptr<AnimationFrames> AnimationFrames::open(const QString &path,
+                                                       const ScreenMetrics &screen,
+                                                       const platform::Picture &first)
+{
+    if (path.isEmpty() || first.isNull())
+        return nullptr;
+    try {
+        std::unique_ptr<platform::AnimationReader> reader =
+            platform::AnimationReader::open(platform::toHostPath(path), maxCanvasPixels(screen));
+        if (!reader)
+            return nullptr;
+        // The first frame is on the screen already, as the loader made it.
+        const std::optional<platform::AnimationFrame> shown = reader->next();
+        if (!shown)
+            return nullptr;
+        std::shared_ptr<AnimationFrames> frames(
+            new AnimationFrames(std::move(reader), screen, first));
+        frames->m_firstDelay = shown->delay;
+        return frames;
+    } catch (const platform::RuntimeError &) {
+        return nullptr;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+std::optional<AnimationFrame> AnimationFrames::next()
+{
+    std::optional<platform::AnimationFrame> frame = m_reader->next();
+    if (!frame)
+        return std::nullopt;
+    // Each frame in the file's colours, converted as the still picture is.
+    platform::Picture picture{std::move(frame->image), m_naturalSize, m_iccProfile};
+    picture = prepareForScreen(std::move(picture), m_screen);
+    if (picture.isNull())
+        return std::nullopt; // no memory to scale it: the last frame stays
+    return AnimationFrame{std::move(picture), frame->delay};
+}
+
+} // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+
+// The frames of an animated picture made ready for the screen, one at a
+// time, on the show's worker: each decoded in turn, composed as the file
+// says and prepared as a still picture is (see prepareForScreen), so that
+// no more than the frames asked for are ever in memory.
+
+#include "engine/next_picture.h"
+#include "platform/pictures/animation_reader.h"
+#include "platform/pictures/picture.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace engine {
+
+struct AnimationFrame {
+    platform::Picture picture;                // prepared for the screen
+    int delay = platform::kDefaultFrameDelay; // milliseconds it stays
+};
+
+// An animation being played. Its frames are read by one job at a time on
+// the show's worker; everything else reads only what open() set.
+class AnimationFrames {
+public:
+    // The animation of the picture at a program path, when the file holds
+    // one (see platform::AnimationReader::open); `first` is the picture
+    // the loader made of it, which the show puts on the screen as the first
+    // frame: each frame is in its colours (its ICC profile). Reads the
+    // first frame, for its delay. Nothing for a still
+    // picture, a file that cannot be read, or a canvas of more than four
+    // screens' worth of pixels. Never raises.
+    [[nodiscard]] static std::shared_ptr<AnimationFrames>
+    open(const QString &path, const ScreenMetrics &screen, const platform::Picture &first);
+
+    // How long the first frame stays, in milliseconds.
+    [[nodiscard]] int firstDelay() const noexcept { return m_firstDelay; }
+
+    // The frame after the last one read, prepared for the screen; nothing
+    // once the animation has ended (its plays are over, or a frame could
+    // not be decoded: the last good one stays on the screen).
+    [[nodiscard]] std::optional<AnimationFrame> next();
+
+private:
+    AnimationFrames(std::unique_ptr<platform::AnimationReader> reader, const ScreenMetrics &screen,
+                    const platform::Picture &first);
+
+    std::unique_ptr<platform::AnimationReader> m_reader;
+    ScreenMetrics m_screen;
+    QSize m_naturalSize;
+    QByteArray m_iccProfile; // the file's, as the loader found it
+    int m_firstDelay = platform::kDefaultFrameDelay;
+};
+
+} // namespace engine

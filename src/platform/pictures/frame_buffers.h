@@ -1,0 +1,42 @@
+#pragma once
+
+// Buffers for the frames of an animation that go back to be used again when
+// a frame is dropped. Large buffers go back to the system as soon as they
+// are freed (see initPictureLoading); without these, playing an animation
+// would map and clear fresh memory at every frame.
+
+#include <QImage>
+#include <QtGlobal>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+class FrameBuffers : public std::enable_shared_from_this<FrameBuffers> {
+public:
+    // How many buffers wait for a frame at most; more go back to the system.
+    static constexpr std::size_t kKept = 4;
+
+    [[nodiscard]] static std::shared_ptr<FrameBuffers> create();
+
+    FrameBuffers(const FrameBuffers &) = delete;
+    FrameBuffers &operator=(const FrameBuffers &) = delete;
+
+    // A copy of a 32-bit picture in a buffer of its own that comes back here
+    // when the copy and all images sharing it are gone; any thread may drop
+    // it. A picture of another format is handed back as it is.
+    [[nodiscard]] QImage copyOf(const QImage &image);
+
+private:
+    struct Loan;
+    FrameBuffers() = default;
+    static void giveBack(void *loan);
+
+    std::mutex m_mutex;
+    qsizetype m_bytes = 0; // the size of every buffer kept
+    std::vector<std::unique_ptr<uchar[]>> m_free;
+};
+
+} // namespace platform
