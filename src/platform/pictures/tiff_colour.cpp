@@ -182,6 +182,14 @@ bool readTiles(TIFF *tiff, const InkWriter &pixels, QImage &ink)
     if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) ||
         !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight) || tileWidth == 0 || tileHeight == 0)
         return false;
+    // A tile may reach past the picture's edges, but not by more than a
+    // tile of the usual sizes would: the header alone must not make the
+    // buffer larger than the picture.
+    const auto roundedUp = [](qint64 length) { return (length + 15) / 16 * 16; };
+    constexpr qint64 kUsualTilePixels = qint64(1024) * 1024;
+    if (qint64(tileWidth) * tileHeight >
+        std::max(kUsualTilePixels, roundedUp(ink.width()) * roundedUp(ink.height())))
+        return false;
     const qint64 tileRowBytes = qint64(tileWidth) * pixels.perPixel * (pixels.bits / 8);
     const tmsize_t tileBytes = TIFFTileSize(tiff);
     if (tileBytes < tileRowBytes * tileHeight)

@@ -5,6 +5,7 @@
 #include "picture_test_encode.h"
 #include "picture_test_tga.h"
 #include "platform/pictures/picture.h"
+#include "platform/pictures/tiff_colour.h"
 #include "platform/runtime/errors.h"
 #include "support/test_profiles.h"
 
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -194,6 +197,60 @@ TEST_F(DecoderMessagesDeathTest, MessagesOutsideADecodeStillReachStandardError)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "a message of the program's own");
+}
+
+// --- Buffers a CMYK TIFF's header asks for ---------------------------------
+
+// `tiff` (little-endian, as libtiff writes it here) with the SHORT value of
+// `tag` in its first directory set to `value`.
+QByteArray withTiffShort(QByteArray tiff, quint16 tag, quint16 value)
+{
+    const auto at = [&](qsizetype offset, int bytes) {
+        quint32 v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | quint8(tiff[offset + i]);
+        return v;
+    };
+    EXPECT_EQ(tiff.left(2), QByteArray("II"));
+    const qsizetype ifd = at(4, 4);
+    const int entries = int(at(ifd, 2));
+    for (int i = 0; i < entries; ++i) {
+        const qsizetype entry = ifd + 2 + 12 * i;
+        if (at(entry, 2) == tag && at(entry + 2, 2) == 3 /* SHORT */) {
+            tiff[entry + 8] = char(value & 0xff);
+            tiff[entry + 9] = char(value >> 8);
+            return tiff;
+        }
+    }
+    ADD_FAILURE() << "no SHORT tag " << tag;
+    return tiff;
+}
+
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A small tiled CMYK TIFF whose header claims tiles of 16384 x 16384 (a
+// gibibyte of samples each) is refused before a buffer of that size is
+// made: the memory a picture costs follows the picture, not its header.
+TEST(PictureHazards, ACmykTiffClaimingHugeTilesCostsNoMemoryForThem)
+{
+    const QByteArray icc = test_profiles::cmykFormula();
+    QByteArray tiff =
+        colour_files::cmykTiff({40, 24}, {0, 0, 0, 0}, {255, 0, 0, 0}, 8, false, icc, true);
+    tiff = withTiffShort(tiff, 322 /* TileWidth */, 16384);
+    tiff = withTiffShort(tiff, 323 /* TileLength */, 16384);
+    QBuffer device(&tiff);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+
+    const long before = peakResidentKiB();
+    std::optional<QImage> ink;
+    EXPECT_NO_THROW(ink = platform::decodeTiffInk(device));
+    EXPECT_FALSE(ink.has_value());
+    EXPECT_LT(peakResidentKiB() - before, 256 * 1024) << "KiB more at the peak";
 }
 
 } // namespace
