@@ -241,7 +241,12 @@ std::optional<QImage> decodeTiffInk(QIODevice &device)
     if (!tiff)
         return std::nullopt;
     const std::optional<Layout> layout = layoutOf(tiff.get());
-    if (!layout || !isCmyk(*layout) || (layout->bits != 8 && layout->bits != 16))
+    // The four inks and a few extra channels (alpha, spot colours) at most:
+    // more samples a pixel are no picture, and would make a buffer of a
+    // row far larger than the picture.
+    constexpr uint16_t kMaxSamples = 8;
+    if (!layout || !isCmyk(*layout) || layout->samples > kMaxSamples ||
+        (layout->bits != 8 && layout->bits != 16))
         return std::nullopt;
     uint32_t width = 0;
     uint32_t height = 0;

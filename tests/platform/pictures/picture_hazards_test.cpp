@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -243,6 +246,59 @@ TEST(PictureHazards, ACmykTiffClaimingHugeTilesCostsNoMemoryForThem)
         colour_files::cmykTiff({40, 24}, {0, 0, 0, 0}, {255, 0, 0, 0}, 8, false, icc, true);
     tiff = withTiffShort(tiff, 322 /* TileWidth */, 16384);
     tiff = withTiffShort(tiff, 323 /* TileLength */, 16384);
+    QBuffer device(&tiff);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+
+    const long before = peakResidentKiB();
+    std::optional<QImage> ink;
+    EXPECT_NO_THROW(ink = platform::decodeTiffInk(device));
+    EXPECT_FALSE(ink.has_value());
+    EXPECT_LT(peakResidentKiB() - before, 256 * 1024) << "KiB more at the peak";
+}
+
+// A little-endian TIFF of one uncompressed strip (`stripBytes` of zeros) and
+// these SHORT or LONG fields, written by hand: libtiff would not write a
+// header that claims more than its data holds.
+QByteArray handMadeTiff(const std::vector<std::array<quint32, 2>> &fields, qsizetype stripBytes)
+{
+    QByteArray tiff("II*\0", 4);
+    const auto put = [&](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            tiff.append(char((value >> (8 * i)) & 0xff));
+    };
+    const quint32 strip = 8;
+    put(strip + quint32(stripBytes), 4); // the directory, after the strip
+    tiff.append(QByteArray(stripBytes, '\0'));
+    std::vector<std::array<quint32, 2>> all = fields;
+    all.push_back({273 /* StripOffsets */, strip});
+    all.push_back({279 /* StripByteCounts */, quint32(stripBytes)});
+    std::sort(all.begin(), all.end());
+    put(quint32(all.size()), 2);
+    for (const auto &[tag, value] : all) {
+        const bool wide = value > 0xffff;
+        put(tag, 2);
+        put(wide ? 4 : 3, 2); // LONG or SHORT
+        put(1, 4);
+        put(value, 4);
+    }
+    put(0, 4); // no next directory
+    return tiff;
+}
+
+// Samples a pixel beyond what CMYK with a few extra channels needs are
+// refused too: a row of 8192 pixels of 65535 samples would be half a
+// gibibyte.
+TEST(PictureHazards, ACmykTiffClaimingThousandsOfSamplesAPixelCostsNoMemoryForThem)
+{
+    QByteArray tiff = handMadeTiff({{256 /* ImageWidth */, 8192},
+                                    {257 /* ImageLength */, 2},
+                                    {258 /* BitsPerSample */, 8},
+                                    {259 /* Compression */, 1},
+                                    {262 /* Photometric */, 5 /* separated */},
+                                    {277 /* SamplesPerPixel */, 65535},
+                                    {278 /* RowsPerStrip */, 2},
+                                    {284 /* PlanarConfig */, 1}},
+                                   64);
     QBuffer device(&tiff);
     ASSERT_TRUE(device.open(QIODevice::ReadOnly));
 
