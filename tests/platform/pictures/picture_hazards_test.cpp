@@ -236,6 +236,19 @@ long peakResidentKiB()
     return usage.ru_maxrss;
 }
 
+// The TIFF is not decoded to ink, and costs no buffer of the size its
+// header claims: the process's peak grows by far less.
+void expectRefusedWithoutItsBuffers(QByteArray tiff)
+{
+    QBuffer device(&tiff);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    const long before = peakResidentKiB();
+    std::optional<QImage> ink;
+    EXPECT_NO_THROW(ink = platform::decodeTiffInk(device));
+    EXPECT_FALSE(ink.has_value());
+    EXPECT_LT(peakResidentKiB() - before, 256 * 1024) << "KiB more at the peak";
+}
+
 // A small tiled CMYK TIFF whose header claims tiles of 16384 x 16384 (a
 // gibibyte of samples each) is refused before a buffer of that size is
 // made: the memory a picture costs follows the picture, not its header.
@@ -246,14 +259,7 @@ TEST(PictureHazards, ACmykTiffClaimingHugeTilesCostsNoMemoryForThem)
         colour_files::cmykTiff({40, 24}, {0, 0, 0, 0}, {255, 0, 0, 0}, 8, false, icc, true);
     tiff = withTiffShort(tiff, 322 /* TileWidth */, 16384);
     tiff = withTiffShort(tiff, 323 /* TileLength */, 16384);
-    QBuffer device(&tiff);
-    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-
-    const long before = peakResidentKiB();
-    std::optional<QImage> ink;
-    EXPECT_NO_THROW(ink = platform::decodeTiffInk(device));
-    EXPECT_FALSE(ink.has_value());
-    EXPECT_LT(peakResidentKiB() - before, 256 * 1024) << "KiB more at the peak";
+    expectRefusedWithoutItsBuffers(tiff);
 }
 
 // A little-endian TIFF of one uncompressed strip (`stripBytes` of zeros) and
@@ -299,14 +305,7 @@ TEST(PictureHazards, ACmykTiffClaimingThousandsOfSamplesAPixelCostsNoMemoryForTh
                                     {278 /* RowsPerStrip */, 2},
                                     {284 /* PlanarConfig */, 1}},
                                    64);
-    QBuffer device(&tiff);
-    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-
-    const long before = peakResidentKiB();
-    std::optional<QImage> ink;
-    EXPECT_NO_THROW(ink = platform::decodeTiffInk(device));
-    EXPECT_FALSE(ink.has_value());
-    EXPECT_LT(peakResidentKiB() - before, 256 * 1024) << "KiB more at the peak";
+    expectRefusedWithoutItsBuffers(tiff);
 }
 
 } // namespace
