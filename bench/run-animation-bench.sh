@@ -42,7 +42,7 @@ build_type="$BENCH_BUILD_TYPE"
 cmake --build "$build" --target marlenby animation_decode -j"$(nproc)" >/dev/null
 
 prepare_show "$build" "$stallmeter_source"
-stallmeter="$STALLMETER" work="$WORK" horses="$HORSES"
+work="$WORK" horses="$HORSES"
 pictures="$work/pictures"
 mkdir -p "$pictures"
 "$pillow_python" "$here/animation_pictures.py" "$pictures"
@@ -59,7 +59,7 @@ now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 measure() {
     local name="$1" file="$2" pid show before after start end pings first second
     rm -rf "$horses" && mkdir -p "$horses" && cp "$file" "$horses/"
-    start_show "$build/marlenby" 1
+    start_show "$build/marlenby" 1 || { echo "$name: $SHOW_FAILURE" >&2; exit 1; }
     pid=$SHOW_PID show=$SHOW_WINDOW
     # The first slide comes at the first tick; Space then holds the show on
     # it (the animation plays on), so that the same picture stays without a
@@ -77,11 +77,10 @@ measure() {
     second="$(import -window root -depth 8 rgb:- | md5sum)"
     PLAYING=$([[ "$first" != "$second" ]] && echo yes || echo no)
     before="$(cpu_ticks "$pid")" start="$(now_ms)"
-    pings="$("$stallmeter" "$show" "$seconds" 4)"
+    pings="$("$STALLMETER" "$show" "$seconds" 4)"
     after="$(cpu_ticks "$pid")" end="$(now_ms)"
     PEAK="$(peak_mib "$pid")"
-    xdotool key Escape
-    wait "$pid" || true
+    end_show
     RATE="$(awk -v t=$((after - before)) -v hz="$ticks_per_second" -v ms=$((end - start)) \
         'BEGIN { printf "%.3f", t / hz / (ms / 1000) }')"
     # "pings N lost L median A ms p95 B ms max C ms over50 D"

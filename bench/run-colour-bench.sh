@@ -27,24 +27,17 @@ rounds="${2:-15}"
 stallmeter_source="${STALLMETER_SOURCE:-$repo/../shared/tools/stallmeter.c}"
 
 source "$here/results-section.sh"
-source "$here/show-measure.sh"
+source "$here/show-lib.sh"
 source "$repo/scripts/packages.sh"
 
 configure_bench_build "$build"
 cmake --build "$build" --target marlenby show_pictures colour_bench -j"$(nproc)" >/dev/null
-stallmeter="$build/stallmeter"
-cc -O2 -o "$stallmeter" "$stallmeter_source" -lX11 -lm
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+prepare_show "$build" "$stallmeter_source"
+work="$WORK"
 conversion="$(TMPDIR="$work" "$build/bench/colour_bench" "$rounds")"
 echo "$conversion"
 
-start_virtual_display
-trap 'kill "$MARLENBY_WM_PID" "$MARLENBY_XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$HOME"
 horses="Program files/marlenby/horses"
 "$build/bench/show_pictures" "$work/untagged/$horses" 6
 "$build/bench/show_pictures" "$work/display-p3/$horses" 6 display-p3

@@ -31,7 +31,7 @@ seconds="${1:-14}"
 stallmeter_source="${STALLMETER_SOURCE:-$repo/../shared/tools/stallmeter.c}"
 
 source "$here/results-section.sh"
-source "$here/show-measure.sh"
+source "$here/show-lib.sh"
 source "$repo/scripts/packages.sh"
 
 configure_bench_build "$build"
@@ -51,18 +51,8 @@ if [[ "$(cat "$reference_build/commit" 2>/dev/null)" != "$reference_commit $buil
     echo "$reference_commit $build_type" >"$reference_build/commit"
 fi
 
-stallmeter="$build/stallmeter"
-cc -O2 -o "$stallmeter" "$stallmeter_source" -lX11 -lm
-
-work="$(mktemp -d)"
-start_virtual_display
-trap 'kill "$MARLENBY_WM_PID" "$MARLENBY_XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-# The program's own folders, none of the user's.
-export MARLENBY_DRIVE_C="$work/drive_c"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$HOME"
-horses="$MARLENBY_DRIVE_C/Program files/marlenby/horses"
+prepare_show "$build" "$stallmeter_source"
+work="$WORK" horses="$HORSES"
 "$build/bench/show_pictures" "$horses" 6
 
 measure_feh() {
