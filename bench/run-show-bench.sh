@@ -73,6 +73,21 @@ rows="$(
 )"
 echo "$rows"
 
+# What is asked, met or not, for this build's row (the first) against feh's.
+read -r worst peak feh_peak < <(awk -F'|' '
+    NR == 1 { worst = $3 + 0; peak = $8 + 0 }
+    /feh/ { feh = $8 + 0 }
+    END { print worst, peak, feh + 0 }' <<<"$rows")
+met() { awk -v v="$1" -v l="$2" 'BEGIN { print (v + 0 <= l + 0 ? "met" : "not met") }'; }
+stall_met="$(met "$worst" 50) ($worst ms; the aim of 16 ms $(met "$worst" 16))"
+memory_met="$(met "$peak" 120) ($peak MiB)"
+if ((feh_peak > 0)); then
+    half_met="$(met $((2 * peak)) "$feh_peak") (feh $feh_peak MiB)"
+else
+    half_met="not measured (no feh)"
+fi
+echo "stall: $stall_met; memory: $memory_met; half of feh's: $half_met"
+
 section="$work/section.md"
 {
     echo "## A show of camera pictures: stalls and memory"
@@ -95,7 +110,8 @@ section="$work/section.md"
     echo "|---|---|---|---|---|---|---|"
     echo "$rows"
     echo
-    echo "Required: a worst stall of at most 50 ms (aiming at 16 ms), and peak memory" \
-         "of at most 120 MiB and at most half of feh's."
+    echo "Required: a worst stall of at most 50 ms (aiming at 16 ms): **$stall_met**;" \
+         "peak memory of at most 120 MiB: **$memory_met**, and at most half of feh's:" \
+         "**$half_met**."
 } >"$section"
 write_results_section show "$section" "$work"
