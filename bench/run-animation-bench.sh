@@ -42,7 +42,7 @@ build_type="$BENCH_BUILD_TYPE"
 cmake --build "$build" --target marlenby animation_decode -j"$(nproc)" >/dev/null
 
 prepare_show "$build" "$stallmeter_source"
-stallmeter="$STALLMETER" work="$WORK" horses="$HORSES"
+work="$WORK" horses="$HORSES"
 pictures="$work/pictures"
 mkdir -p "$pictures"
 "$pillow_python" "$here/animation_pictures.py" "$pictures"
@@ -59,7 +59,7 @@ now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 measure() {
     local name="$1" file="$2" pid show before after start end pings first second
     rm -rf "$horses" && mkdir -p "$horses" && cp "$file" "$horses/"
-    start_show "$build/marlenby" 1
+    start_show "$build/marlenby" 1 || { echo "$name: $SHOW_FAILURE" >&2; exit 1; }
     pid=$SHOW_PID show=$SHOW_WINDOW
     # The first slide comes at the first tick; Space then holds the show on
     # it (the animation plays on), so that the same picture stays without a
@@ -77,11 +77,11 @@ measure() {
     second="$(import -window root -depth 8 rgb:- | md5sum)"
     PLAYING=$([[ "$first" != "$second" ]] && echo yes || echo no)
     before="$(cpu_ticks "$pid")" start="$(now_ms)"
-    pings="$("$stallmeter" "$show" "$seconds" 4)"
+    pings="$("$STALLMETER" "$show" "$seconds" 4)"
     after="$(cpu_ticks "$pid")" end="$(now_ms)"
     PEAK="$(peak_mib "$pid")"
-    xdotool key Escape
-    wait "$pid" || true
+    WORST="$(awk '{ print $12 }' <<<"$pings")"
+    end_show
     RATE="$(awk -v t=$((after - before)) -v hz="$ticks_per_second" -v ms=$((end - start)) \
         'BEGIN { printf "%.3f", t / hz / (ms / 1000) }')"
     # "pings N lost L median A ms p95 B ms max C ms over50 D"
@@ -92,7 +92,7 @@ measure() {
 }
 
 measure "the animation, 300 frames at 25 a second" "$pictures/anim.gif"
-animation_row="$ROW" animation_rate="$RATE" animation_peak="$PEAK"
+animation_row="$ROW" animation_rate="$RATE" animation_peak="$PEAK" animation_worst="$WORST"
 measure "its first frame, a still GIF" "$pictures/still.gif"
 still_row="$ROW" still_rate="$RATE" still_peak="$PEAK"
 
@@ -105,6 +105,17 @@ summary="$(awk -v show="$animation_rate" -v still="$still_rate" -v decode="$deco
     printf "peak memory: %d MiB against %d MiB for the still (%+d MiB)\n", peak, stillpeak, peak - stillpeak
 }')"
 echo "$summary"
+
+# met VALUE LIMIT: "met" when VALUE is at most LIMIT, else "not met".
+met() { awk -v v="$1" -v l="$2" 'BEGIN { print (v + 0 <= l + 0 ? "met" : "not met") }'; }
+verdict="$(awk -v show="$animation_rate" -v still="$still_rate" -v decode="$decode_rate" 'BEGIN {
+    printf "%.2f x (%.2f x for the whole show, which also answers the pings)", (show - still) / decode, show / decode }')"
+cost_met="$(met "$(awk -v show="$animation_rate" -v still="$still_rate" -v decode="$decode_rate" \
+    'BEGIN { print (show - still) / decode }')" 1.20)"
+whole_met="$(met "$(awk -v show="$animation_rate" -v decode="$decode_rate" 'BEGIN { print show / decode }')" 1.20)"
+stall_met="$(met "$animation_worst" 16)"
+memory_met="$(met $((animation_peak - still_peak)) 30)"
+echo "cost: $cost_met (whole show: $whole_met), stall: $stall_met, memory: $memory_met"
 
 section="$work/section.md"
 {
@@ -137,7 +148,10 @@ section="$work/section.md"
     echo '```'
     echo
     echo "Required: the show of the animation costs no more than the decode plus 20 %" \
-         "(at most 1.20 x), its worst stall is at most 16 ms, and its peak memory is at most" \
-         "30 MiB above the still's."
+         "(at most 1.20 x): **$cost_met** above the show of the still, $verdict;" \
+         "the whole show's figure: **$whole_met**." \
+         "Its worst stall at most 16 ms: **$stall_met** ($animation_worst ms)." \
+         "Its peak memory at most 30 MiB above the still's: **$memory_met**" \
+         "($((animation_peak - still_peak)) MiB)."
 } >"$section"
 write_results_section animation "$section" "$work"

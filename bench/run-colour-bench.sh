@@ -27,24 +27,17 @@ rounds="${2:-15}"
 stallmeter_source="${STALLMETER_SOURCE:-$repo/../shared/tools/stallmeter.c}"
 
 source "$here/results-section.sh"
-source "$here/show-measure.sh"
+source "$here/show-lib.sh"
 source "$repo/scripts/packages.sh"
 
 configure_bench_build "$build"
 cmake --build "$build" --target marlenby show_pictures colour_bench -j"$(nproc)" >/dev/null
-stallmeter="$build/stallmeter"
-cc -O2 -o "$stallmeter" "$stallmeter_source" -lX11 -lm
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+prepare_show "$build" "$stallmeter_source"
+work="$WORK"
 conversion="$(TMPDIR="$work" "$build/bench/colour_bench" "$rounds")"
 echo "$conversion"
 
-start_virtual_display
-trap 'kill "$MARLENBY_WM_PID" "$MARLENBY_XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$HOME"
 horses="Program files/marlenby/horses"
 "$build/bench/show_pictures" "$work/untagged/$horses" 6
 "$build/bench/show_pictures" "$work/display-p3/$horses" 6 display-p3
@@ -58,6 +51,23 @@ rows="$(
     done
 )"
 echo "$rows"
+
+# What the issue asks, met or not: the conversion's share of the load (wall
+# and processor time), the worst stall of the tagged shows and how much more
+# memory they took than the untagged ones.
+adds="$(awk -F'|' '/what the conversion adds/ { gsub(/[ +%]/, "", $3); gsub(/[ +%]/, "", $4); print $3, $4 }' \
+    <<<"$conversion")"
+read -r adds_wall adds_cpu <<<"$adds"
+read -r tagged_worst tagged_peak untagged_peak < <(awk -F'|' '
+    { stall = $3 + 0; peak = $8 + 0 }
+    /tagged Display P3/ { if (stall > worst) worst = stall; if (peak > tagged) tagged = peak }
+    /untagged/ { if (peak > untagged) untagged = peak }
+    END { print worst + 0, tagged + 0, untagged + 0 }' <<<"$rows")
+met() { awk -v v="$1" -v l="$2" 'BEGIN { print (v + 0 <= l + 0 ? "met" : "not met") }'; }
+conversion_met="$(met "$adds_cpu" 10) in processor time (+$adds_cpu %), $(met "$adds_wall" 10) in wall time (+$adds_wall %)"
+stall_met="$(met "$tagged_worst" 16) ($tagged_worst ms)"
+memory_met="$(met $((tagged_peak - untagged_peak)) 10) ($tagged_peak MiB against $untagged_peak MiB)"
+echo "conversion: $conversion_met; stall: $stall_met; memory: $memory_met"
 
 cpu="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)"
 section="$work/section.md"
@@ -91,7 +101,8 @@ section="$work/section.md"
     echo "|---|---|---|---|---|---|---|"
     echo "$rows"
     echo
-    echo "Required: the conversion adds at most 10 % to the load; with tagged pictures the" \
-         "worst stall stays at most 16 ms and the peak memory grows by at most 10 MB."
+    echo "Required: the conversion adds at most 10 % to the load: **$conversion_met**." \
+         "With tagged pictures the worst stall stays at most 16 ms: **$stall_met**;" \
+         "and the peak memory grows by at most 10 MB: **$memory_met**."
 } >"$section"
 write_results_section colour "$section" "$work"

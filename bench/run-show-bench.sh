@@ -31,7 +31,7 @@ seconds="${1:-14}"
 stallmeter_source="${STALLMETER_SOURCE:-$repo/../shared/tools/stallmeter.c}"
 
 source "$here/results-section.sh"
-source "$here/show-measure.sh"
+source "$here/show-lib.sh"
 source "$repo/scripts/packages.sh"
 
 configure_bench_build "$build"
@@ -51,18 +51,8 @@ if [[ "$(cat "$reference_build/commit" 2>/dev/null)" != "$reference_commit $buil
     echo "$reference_commit $build_type" >"$reference_build/commit"
 fi
 
-stallmeter="$build/stallmeter"
-cc -O2 -o "$stallmeter" "$stallmeter_source" -lX11 -lm
-
-work="$(mktemp -d)"
-start_virtual_display
-trap 'kill "$MARLENBY_WM_PID" "$MARLENBY_XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-# The program's own folders, none of the user's.
-export MARLENBY_DRIVE_C="$work/drive_c"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$HOME"
-horses="$MARLENBY_DRIVE_C/Program files/marlenby/horses"
+prepare_show "$build" "$stallmeter_source"
+work="$WORK" horses="$HORSES"
 "$build/bench/show_pictures" "$horses" 6
 
 measure_feh() {
@@ -82,6 +72,21 @@ rows="$(
     if command -v feh >/dev/null; then measure_feh; fi
 )"
 echo "$rows"
+
+# What is asked, met or not, for this build's row (the first) against feh's.
+read -r worst peak feh_peak < <(awk -F'|' '
+    NR == 1 { worst = $3 + 0; peak = $8 + 0 }
+    /feh/ { feh = $8 + 0 }
+    END { print worst, peak, feh + 0 }' <<<"$rows")
+met() { awk -v v="$1" -v l="$2" 'BEGIN { print (v + 0 <= l + 0 ? "met" : "not met") }'; }
+stall_met="$(met "$worst" 50) ($worst ms; the aim of 16 ms $(met "$worst" 16))"
+memory_met="$(met "$peak" 120) ($peak MiB)"
+if ((feh_peak > 0)); then
+    half_met="$(met $((2 * peak)) "$feh_peak") (feh $feh_peak MiB)"
+else
+    half_met="not measured (no feh)"
+fi
+echo "stall: $stall_met; memory: $memory_met; half of feh's: $half_met"
 
 section="$work/section.md"
 {
@@ -105,7 +110,8 @@ section="$work/section.md"
     echo "|---|---|---|---|---|---|---|"
     echo "$rows"
     echo
-    echo "Required: a worst stall of at most 50 ms (aiming at 16 ms), and peak memory" \
-         "of at most 120 MiB and at most half of feh's."
+    echo "Required: a worst stall of at most 50 ms (aiming at 16 ms): **$stall_met**;" \
+         "peak memory of at most 120 MiB: **$memory_met**, and at most half of feh's:" \
+         "**$half_met**."
 } >"$section"
 write_results_section show "$section" "$work"

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -21,44 +25,54 @@ bool endsInGifTrailer(QFile &file)
     return whole;
 }
 
-// Whether every pixel of a 32-bit picture has an alpha byte of 255: the
-// pixels of each line are taken two at a time.
-bool isOpaque(const QImage &image)
+// Copies a line of 32-bit pixels and tells whether every one has an alpha
+// byte of 255, reading each pixel once: four at a time where the processor
+// has SSE2 (every x86-64 one).
+bool copyLineTellingOpaque(QRgb *to, const QRgb *from, int width)
 {
-    constexpr quint64 kAlphas = 0xff000000ff000000ull;
-    const int pairs = image.width() / 2;
-    const bool odd = image.width() % 2 != 0;
-    const int height = image.height();
-    for (int y = 0; y < height; ++y) {
-        const uchar *line = image.constScanLine(y);
-        quint64 all = kAlphas;
-        for (int i = 0; i < pairs; ++i) {
-            quint64 two;
-            std::memcpy(&two, line + 8 * i, sizeof two);
-            all &= two;
-        }
-        if (odd) {
-            QRgb last;
-            std::memcpy(&last, line + 8 * pairs, sizeof last);
-            all &= quint64(last) | 0xff00000000000000ull;
-        }
-        if ((all & kAlphas) != kAlphas)
-            return false;
+    quint32 all = 0xffffffffu;
+    int x = 0;
+#ifdef __SSE2__
+    __m128i four = _mm_set1_epi32(-1);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), pixels);
+        four = _mm_and_si128(four, pixels);
     }
-    return true;
+    quint32 lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), four);
+    all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+    for (; x < width; ++x) {
+        to[x] = from[x];
+        all &= from[x];
+    }
+    return (all & 0xff000000u) == 0xff000000u;
 }
 
-// A picture of format ARGB32 in premultiplied form, in place.
-void premultiply(QImage &image)
+// Copies a line of ARGB32 pixels composed over black: each pixel as it shows
+// on the show's black, opaque. Most lines of most frames are opaque already,
+// and are only copied.
+void copyLineOverBlack(QRgb *to, const QRgb *from, int width)
 {
-    const int width = image.width();
-    const int height = image.height();
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = qPremultiply(line[x]);
-    }
-    image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    if (copyLineTellingOpaque(to, from, width))
+        return;
+    for (int x = 0; x < width; ++x)
+        to[x] = qPremultiply(from[x]) | 0xff000000u;
+}
+
+// Copies a line of premultiplied pixels composed over black: black adds
+// nothing, so each pixel's colour stays and it becomes opaque.
+void copyPremultipliedLineOverBlack(QRgb *to, const QRgb *from, int width)
+{
+    for (int x = 0; x < width; ++x)
+        to[x] = from[x] | 0xff000000u;
+}
+
+bool isThirtyTwoBit(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
 }
 
 } // namespace
@@ -126,21 +140,25 @@ std::optional<AnimationFrame> AnimationReader::next()
             return std::nullopt;
         }
         ++m_readThisPlay;
+        // Frames are shown on the show's black: composed over it here, on
+        // the worker, each frame is opaque and the painter copies it to the
+        // screen as it is, without blending. Qt's GIF reader composes on a
+        // canvas without alpha when the first frame has no transparent
+        // colour, yet marks the pixels that no frame covers, or that a
+        // frame's disposal clears, as transparent in the alpha byte: read
+        // with it, they show the black behind the picture, as browsers show
+        // them.
+        if (!isThirtyTwoBit(decoded.format()))
+            decoded = decoded.convertToFormat(QImage::Format_ARGB32);
+        FrameBuffers::LineCopy compose = nullptr;
+        if (decoded.format() == QImage::Format_ARGB32_Premultiplied)
+            compose = &copyPremultipliedLineOverBlack;
+        else if (decoded.format() == QImage::Format_ARGB32 || m_format == "gif")
+            compose = &copyLineOverBlack;
         // The reader composes the next frame on its own canvas: with this
         // copy gone, that canvas has one owner again and is not copied.
-        QImage image = m_buffers->copyOf(decoded);
+        QImage image = m_buffers->copyOf(decoded, QImage::Format_RGB32, compose);
         decoded = QImage();
-        // Qt's GIF reader composes on a canvas without alpha when the first
-        // frame has no transparent colour, yet marks the pixels that no
-        // frame covers, or that a frame's disposal clears, as transparent
-        // in the alpha byte: read with it, they show what is behind the
-        // picture, as browsers show them. A frame without such pixels stays
-        // as it is, the cheapest to draw.
-        if (image.format() == QImage::Format_RGB32 && m_format == "gif" && !isOpaque(image))
-            image.reinterpretAsFormat(QImage::Format_ARGB32);
-        // Premultiplied, as the painter draws it without converting it.
-        if (image.format() == QImage::Format_ARGB32)
-            premultiply(image);
         return AnimationFrame{std::move(image), playedFrameDelay(m_reader->nextImageDelay())};
     } catch (const std::bad_alloc &) {
         m_over = true; // no memory for the frame: the last one stays

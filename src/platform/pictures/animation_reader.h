@@ -3,7 +3,8 @@
 // Reading the frames of an animated picture (GIF, and animated WebP where
 // Qt's plugin reads it) one at a time, in the order they play, as Qt's
 // readers compose them: each frame drawn over the ones before it as the
-// file's disposal says, transparent where nothing was drawn.
+// file's disposal says, and over the show's black where nothing was drawn or
+// what was drawn is transparent.
 
 #include "platform/pictures/frame_buffers.h"
 
@@ -25,9 +26,9 @@ inline constexpr int kDefaultFrameDelay = 100;
 [[nodiscard]] int playedFrameDelay(int fileDelay);
 
 struct AnimationFrame {
-    // The whole canvas, composed, in a format the painter draws without
-    // converting it: Format_RGB32 when Qt's reader composes without alpha
-    // and nothing is transparent, Format_ARGB32_Premultiplied otherwise.
+    // The whole canvas, composed, and composed over black where it is
+    // transparent, as the show shows it: Format_RGB32, which the painter
+    // copies to the screen without blending.
     QImage image;
     int delay = kDefaultFrameDelay; // milliseconds, as played
 };

@@ -16,11 +16,24 @@ std::shared_ptr<FrameBuffers> FrameBuffers::create()
     return std::shared_ptr<FrameBuffers>(new FrameBuffers);
 }
 
+namespace {
+
+bool is32Bit(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
 QImage FrameBuffers::copyOf(const QImage &image)
 {
-    const QImage::Format format = image.format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-        format != QImage::Format_ARGB32_Premultiplied)
+    return copyOf(image, image.format(), nullptr);
+}
+
+QImage FrameBuffers::copyOf(const QImage &image, QImage::Format format, LineCopy copyLine)
+{
+    if (!is32Bit(image.format()) || !is32Bit(format))
         return image;
     const qsizetype bytes = image.sizeInBytes();
     auto loan = std::make_unique<Loan>();
@@ -35,8 +48,16 @@ QImage FrameBuffers::copyOf(const QImage &image)
     }
     if (!loan->buffer)
         loan->buffer.reset(new uchar[static_cast<std::size_t>(bytes)]);
-    std::memcpy(loan->buffer.get(), image.constBits(), static_cast<std::size_t>(bytes));
     uchar *data = loan->buffer.get();
+    const qsizetype lineBytes = image.bytesPerLine();
+    if (!copyLine) {
+        std::memcpy(data, image.constBits(), static_cast<std::size_t>(bytes));
+    } else {
+        const int width = image.width();
+        for (int y = 0; y < image.height(); ++y)
+            copyLine(reinterpret_cast<QRgb *>(data + y * lineBytes),
+                     reinterpret_cast<const QRgb *>(image.constScanLine(y)), width);
+    }
     QImage copy(data, image.width(), image.height(), image.bytesPerLine(), format, &giveBack,
                 loan.get());
     if (copy.isNull())

@@ -17,17 +17,27 @@ namespace platform {
 class FrameBuffers : public std::enable_shared_from_this<FrameBuffers> {
 public:
     // How many buffers wait for a frame at most; more go back to the system.
-    static constexpr std::size_t kKept = 4;
+    // As many as an animation has frames out at once (those decoded ahead,
+    // the one on the screen and the one going on it, and one more), so that
+    // playing takes no fresh memory once it runs.
+    static constexpr std::size_t kKept = 6;
 
     [[nodiscard]] static std::shared_ptr<FrameBuffers> create();
 
     FrameBuffers(const FrameBuffers &) = delete;
     FrameBuffers &operator=(const FrameBuffers &) = delete;
 
+    // How a line of pixels is copied, `width` pixels from `from` to `to`,
+    // when a copy is more than its bytes (the pixels changed on the way).
+    using LineCopy = void (*)(QRgb *to, const QRgb *from, int width);
+
     // A copy of a 32-bit picture in a buffer of its own that comes back here
     // when the copy and all images sharing it are gone; any thread may drop
     // it. A picture of another format is handed back as it is.
     [[nodiscard]] QImage copyOf(const QImage &image);
+    // The same, each line copied by `copyLine` and the copy in `format` (a
+    // 32-bit format that the pixels match once copied).
+    [[nodiscard]] QImage copyOf(const QImage &image, QImage::Format format, LineCopy copyLine);
 
 private:
     struct Loan;

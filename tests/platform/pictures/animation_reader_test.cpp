@@ -20,15 +20,15 @@ constexpr QRgb kGreen = 0xff00ff00;
 constexpr QRgb kBlue = 0xff0000ff;
 constexpr QRgb kWhite = 0xffffffff;
 constexpr QSize kCanvas(16, 12);
-constexpr QRgb kClear = 0x00000000; // transparent, whatever its colour
+constexpr QRgb kBlack = 0xff000000; // the show's, where a frame is transparent
 constexpr qint64 kAnyCanvas = qint64(4096) * 4096;
 
-// A pixel as it shows over black: its colour when opaque, kClear when
-// transparent.
+// A pixel as the show shows it: frames come composed over the show's black,
+// opaque, so that the painter only copies them.
 QRgb shown(const QImage &image, int x, int y)
 {
-    const QRgb pixel = image.pixel(x, y);
-    return qAlpha(pixel) == 0 ? kClear : pixel;
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    return image.pixel(x, y);
 }
 
 std::vector<GifFrame> redGreenBlue(int delay = 20)
@@ -143,6 +143,37 @@ TEST_F(AnimationReaderTest, AnimatedWebpPlaysAsItsFileAsks)
     EXPECT_EQ(endless->plays(), -1);
 }
 
+// Transparency in a frame shows the show's black behind it, in proportion
+// to how transparent it is: a GIF's transparent colour and a WebP's alpha.
+TEST_F(AnimationReaderTest, TransparentPixelsShowTheShowsBlack)
+{
+    std::vector<animation_test::WebpFrame> frames;
+    for (const QRgb colour : {QRgb(0x80ff0000), QRgb(0x00ffffff), kBlue}) {
+        QImage image(kCanvas, QImage::Format_ARGB32);
+        image.fill(colour);
+        frames.push_back({image, 100});
+    }
+    const auto webp = open(animation_test::webpAnimation(frames, 1));
+    ASSERT_NE(webp, nullptr);
+    QList<QRgb> seen;
+    while (const auto frame = webp->next())
+        seen << shown(frame->image, 4, 4);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_NEAR(qRed(seen[0]), 128, 2); // half the red, half the black
+    EXPECT_EQ(seen[0] & 0xff00ffff, kBlack);
+    EXPECT_EQ(seen[1], kBlack);
+    EXPECT_EQ(seen[2], kBlue);
+
+    GifFrame holed = solidFrame(kCanvas, kGreen);
+    holed.image.setPixel(5, 5, 0x00000000);
+    const auto gif = open(gifFile(kCanvas, {holed, solidFrame(kCanvas, kRed)}, std::nullopt));
+    ASSERT_NE(gif, nullptr);
+    const auto first = gif->next();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(shown(first->image, 5, 5), kBlack);
+    EXPECT_EQ(shown(first->image, 6, 5), kGreen);
+}
+
 // --- Delays ------------------------------------------------------------------
 
 TEST_F(AnimationReaderTest, ShortDelaysPlayAsATenthOfASecond)
@@ -210,8 +241,8 @@ TEST_P(AnimationDisposal, ComposesFramesAsBrowsersDo)
 
 INSTANTIATE_TEST_SUITE_P(Disposals, AnimationDisposal,
                          ::testing::Values(DisposalCase{"LeftInPlace", 1, kGreen, kRed},
-                                           // Cleared to transparent, which the show draws on black.
-                                           DisposalCase{"Cleared", 2, kClear, kClear},
+                                           // Cleared to transparent: the show's black.
+                                           DisposalCase{"Cleared", 2, kBlack, kBlack},
                                            DisposalCase{"EarlierCanvasBack", 3, kRed, kRed}),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -288,12 +319,12 @@ TEST_F(AnimationReaderTest, AFrameThatDoesNotCoverTheCanvasLeavesTheRestTranspar
     const auto frame = reader->next();
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(shown(frame->image, 1, 1), kRed);
-    EXPECT_EQ(shown(frame->image, 10, 10), kClear);
+    EXPECT_EQ(shown(frame->image, 10, 10), kBlack);
     const auto second = reader->next();
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(shown(second->image, 1, 1), kRed);
     EXPECT_EQ(shown(second->image, 10, 10), kGreen);
-    EXPECT_EQ(shown(second->image, 14, 0), kClear); // an odd width: the last column too
+    EXPECT_EQ(shown(second->image, 14, 0), kBlack); // an odd width: the last column too
 }
 
 TEST_F(AnimationReaderTest, FramesOutsideOrLargerThanTheCanvasAreClippedToIt)

@@ -32,6 +32,28 @@ TEST(FrameBuffers, ACopyHasThePicturesPixelsAndItsBufferComesBackForTheNext)
     EXPECT_EQ(again.format(), QImage::Format_ARGB32_Premultiplied);
 }
 
+// Lines copied by a copy of their own, with the copy in the format that copy
+// makes of them; the buffer still comes back for the next frame.
+TEST(FrameBuffers, ACopyMadeLineByLineTakesTheFormatAsked)
+{
+    const auto buffers = FrameBuffers::create();
+    QImage clear = picture(0x00000000, QImage::Format_ARGB32);
+    clear.setPixel(63, 47, 0x80ffffff);
+    const auto opaque = [](QRgb *to, const QRgb *from, int width) {
+        for (int x = 0; x < width; ++x)
+            to[x] = from[x] | 0xff000000u;
+    };
+    QImage copy = buffers->copyOf(clear, QImage::Format_RGB32, opaque);
+    EXPECT_EQ(copy.format(), QImage::Format_RGB32);
+    EXPECT_EQ(copy.size(), clear.size());
+    EXPECT_EQ(copy.pixel(0, 0), 0xff000000u);
+    EXPECT_EQ(copy.pixel(63, 47), 0xffffffffu); // the last pixel of the last line too
+    EXPECT_EQ(clear.pixel(0, 0), 0x00000000u);  // the picture itself untouched
+    const uchar *buffer = copy.constBits();
+    copy = QImage();
+    EXPECT_EQ(buffers->copyOf(clear, QImage::Format_RGB32, opaque).constBits(), buffer);
+}
+
 TEST(FrameBuffers, FramesMayOutliveTheBuffersAndBeDroppedOnAnyThread)
 {
     auto buffers = FrameBuffers::create();
