@@ -17,11 +17,6 @@ pillow_python=$(pillow_python)
 }
 
 e2e_start
-passed=0
-ok() {
-    pass "$1"
-    passed=$((passed + 1))
-}
 
 # a: red, green, blue for ever, a transparent square at (20, 20) to (59, 59);
 # b: cyan, magenta, yellow once; c: orange, purple, then white cut short.

@@ -16,11 +16,6 @@ command -v xrandr >/dev/null || {
 }
 
 e2e_start
-passed=0
-ok() {
-    pass "$1"
-    passed=$((passed + 1))
-}
 
 # --- Fixtures, all from littleCMS ---------------------------------------------
 # Two 480 x 360 pictures of four upright stripes, 120 pixels each: one tagged

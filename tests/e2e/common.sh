@@ -31,6 +31,13 @@ pass() {
     echo "ok: $*"
 }
 
+# ok WHAT: a check passed; `passed` counts them.
+passed=0
+ok() {
+    pass "$1"
+    passed=$((passed + 1))
+}
+
 # wait_for [-t SECONDS] WHAT COMMAND...: retries the command every tenth of
 # a second until it succeeds, for up to 15 seconds or the given ones; the one
 # way the tests wait for something to happen. The command runs in this shell,

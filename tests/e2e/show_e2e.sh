@@ -11,11 +11,6 @@ source "$(dirname "$0")/show_pictures.sh"
 program=${1:?path to the marlenby program}
 
 e2e_start
-passed=0
-ok() {
-    pass "$1"
-    passed=$((passed + 1))
-}
 
 # --- The picture folders ----------------------------------------------------
 make_show_pictures

@@ -12,11 +12,6 @@ source "$(dirname "$0")/wayland_lib.sh"
 source "$(dirname "$0")/show_pictures.sh"
 
 e2e_start "${1:?path to the marlenby program}"
-passed=0
-ok() {
-    pass "$1"
-    passed=$((passed + 1))
-}
 make_show_pictures
 
 # --- The launcher ------------------------------------------------------------------
