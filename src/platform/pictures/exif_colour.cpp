@@ -26,9 +26,9 @@ QByteArray profileFromExif(const QByteArray &exif)
     const std::unique_ptr<ExifData, ExifDataFreer> data(exif_data_new());
     if (!data)
         return {};
-    // Read only what the block holds: libexif would otherwise add the tags
-    // the standard asks for, with their default values.
-    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    // libexif may add tags the block lacks, with their default values, as it
+    // loads it; none of them is an uncalibrated colour space with the
+    // index "R03", so only what the block holds can make it Adobe RGB.
     exif_data_load_data(data.get(), reinterpret_cast<const unsigned char *>(exif.constData()),
                         unsigned(exif.size()));
 
