@@ -7,8 +7,9 @@
 #     colours), at "1" second a picture and held on the screen with Space
 #     once it shows, measured for SECONDS;
 #   - the show of its first frame alone, a still GIF, measured the same way;
-#   - the reference: every frame of the same GIF decoded once in a loop by
-#     Qt's reader (animation_decode), without a window.
+#   - the references: every frame of the same GIF decoded once in a loop
+#     (animation_decode), without a window, by giflib as the program does
+#     (the target is judged against it) and by Qt's reader.
 #
 # For each show: the processor time of the process (user and system, from
 # /proc) per second measured, the replies to a _NET_WM_PING sent to the show
@@ -47,9 +48,11 @@ pictures="$work/pictures"
 mkdir -p "$pictures"
 "$pillow_python" "$here/animation_pictures.py" "$pictures"
 
-reference="$("$build/bench/animation_decode" "$pictures/anim.gif" 3)"
 # "frames N cpu_s C wall_s W play_s P cpu_per_play_s R"
+reference="$("$build/bench/animation_decode" giflib "$pictures/anim.gif" 3)"
 read -r _ frames _ decode_cpu _ _ _ play _ decode_rate <<<"$reference"
+qt_reference="$("$build/bench/animation_decode" qt "$pictures/anim.gif" 3)"
+read -r _ _ _ qt_decode_cpu _ _ _ _ _ qt_decode_rate <<<"$qt_reference"
 
 ticks_per_second="$(getconf CLK_TCK)"
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
@@ -97,11 +100,13 @@ measure "its first frame, a still GIF" "$pictures/still.gif"
 still_row="$ROW" still_rate="$RATE" still_peak="$PEAK"
 
 summary="$(awk -v show="$animation_rate" -v still="$still_rate" -v decode="$decode_rate" \
-    -v peak="$animation_peak" -v stillpeak="$still_peak" 'BEGIN {
-    printf "decode once in a loop: %.3f CPU s per s of play\n", decode
-    printf "show of the animation: %.3f CPU s per s, %.2f x the decode\n", show, show / decode
-    printf "the same above the show of the still (%.3f): %.3f CPU s per s, %.2f x the decode\n",
-        still, show - still, (show - still) / decode
+    -v qt="$qt_decode_rate" -v peak="$animation_peak" -v stillpeak="$still_peak" 'BEGIN {
+    printf "decode once in a loop with giflib: %.3f CPU s per s of play\n", decode
+    printf "decode once in a loop with Qt'"'"'s reader: %.3f CPU s per s of play\n", qt
+    printf "show of the animation: %.3f CPU s per s, %.2f x the giflib decode, %.2f x Qt'"'"'s\n",
+        show, show / decode, show / qt
+    printf "the same above the show of the still (%.3f): %.3f CPU s per s, %.2f x the giflib decode, %.2f x Qt'"'"'s\n",
+        still, show - still, (show - still) / decode, (show - still) / qt
     printf "peak memory: %d MiB against %d MiB for the still (%+d MiB)\n", peak, stillpeak, peak - stillpeak
 }')"
 echo "$summary"
@@ -135,8 +140,9 @@ section="$work/section.md"
          "stallmeter sends the window a \`_NET_WM_PING\` every 4 ms for $seconds s and times" \
          "each reply; the processor time of the process (user and system) over that time is" \
          "given per second, and peak memory is the process's VmHWM at its end. The reference" \
-         "decodes every frame of the same GIF once in a loop with Qt's reader" \
-         "(\`animation_decode\`, the median of three passes: $decode_cpu s for $play s of play)."
+         "decodes every frame of the same GIF once in a loop (\`animation_decode\`, the median" \
+         "of three passes) with giflib, as the program reads GIFs ($decode_cpu s for $play s of play);" \
+         "Qt's reader, which the program used before, is shown beside it ($qt_decode_cpu s)."
     echo
     echo "| picture | plays | CPU s per s | worst stall | p95 | median | pings answered | peak resident memory |"
     echo "|---|---|---|---|---|---|---|---|"
@@ -147,7 +153,7 @@ section="$work/section.md"
     echo "$summary"
     echo '```'
     echo
-    echo "Required: the show of the animation costs no more than the decode plus 20 %" \
+    echo "Required: the show of the animation costs no more than the giflib decode plus 20 %" \
          "(at most 1.20 x): **$cost_met** above the show of the still, $verdict;" \
          "the whole show's figure: **$whole_met**." \
          "Its worst stall at most 16 ms: **$stall_met** ($animation_worst ms)." \

@@ -10,12 +10,13 @@
 # liblcms2-dev: littleCMS, for the pictures' and the monitors' colour profiles;
 # libjpeg62-turbo-dev, libpng-dev, libtiff-dev, libwebp-dev and libexif-dev:
 # the formats' own libraries, which read the profiles and EXIF blocks that
-# pictures carry and decode CMYK pictures to their ink.
+# pictures carry and decode CMYK pictures to their ink; libgif-dev: giflib,
+# which reads the frames of animated GIFs.
 # libxcb1-dev, libxcb-randr0-dev: the monitors' colour profiles on X11.
 MARLENBY_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins
     libtiff-dev zlib1g-dev fonts-liberation libxss-dev qt6-wayland libwayland-dev
     wayland-protocols libwayland-bin qt6-base-private-dev liblcms2-dev libjpeg62-turbo-dev
-    libpng-dev libwebp-dev libexif-dev libxcb1-dev libxcb-randr0-dev)
+    libpng-dev libwebp-dev libexif-dev libgif-dev libxcb1-dev libxcb-randr0-dev)
 # What the tests add: GoogleTest, Google Benchmark, an X server with a window
 # manager and the tools that drive and photograph it, the desktop file checkers,
 # a private session bus and the X server's saver settings (xset), Python with

@@ -197,11 +197,11 @@ void FrmMain::showPicture(const platform::Picture &picture, bool late)
         Timer1->setInterval(Timer1->interval()); // a fresh countdown
 }
 
-// The next frame of the animation on the screen, in the picture's place:
-// a frame has the picture's size, so the picture's area stays as it is.
+// The next frame of the animation on the screen, in the picture's place,
+// wherever its fit put it (the whole screen after a failed fit).
 void FrmMain::showFrame(const platform::Picture &frame)
 {
-    imgPictures->setPicture(frame);
+    imgPictures->setFrame(frame);
 }
 
 // No picture left that can be read before the end of the list: black until

@@ -38,7 +38,7 @@ pass "control fields: package, version, architecture, section, maintainer, descr
 # what the program loads at run time.
 depends=$(field Depends)
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 liblcms2-2 \
-    libjpeg62-turbo libpng16-16 libexif12 libwebpdemux2 \
+    libjpeg62-turbo libpng16-16 libexif12 libwebpdemux2 libgif7 \
     qt6-image-formats-plugins qt6-qpa-plugins qt6-wayland fonts-liberation; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done

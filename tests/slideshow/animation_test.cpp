@@ -1,4 +1,5 @@
 #include "engine/show_worker.h"
+#include "platform/forms/screen.h"
 #include "platform/pictures/load_picture.h"
 #include "show_fixture.h"
 #include "slideshow/slide_sequence.h"
@@ -13,6 +14,7 @@ namespace {
 
 using slideshow::AnimationPlayer;
 using slideshow::FrmMain;
+using slideshow_testing::FailingFit;
 using slideshow_testing::kBlue;
 using slideshow_testing::kGreen;
 using slideshow_testing::kRed;
@@ -202,6 +204,22 @@ TEST_F(AnimationTest, TransparentAreasShowTheShowsBlack)
     EXPECT_EQ(screen.pixelColor(origin + QPoint(79, 59)), QColor(Qt::black));
     frameTick(show);
     EXPECT_EQ(show.grab().toImage().pixelColor(origin + QPoint(40, 30)), kRed);
+}
+
+// After a failed fit the picture fills the screen; its frames stay there.
+TEST_F(AnimationTest, FramesOfAnAnimationWhoseFitFailedFillTheScreenToo)
+{
+    platform::Forms::define(QStringLiteral("frmMain"),
+                            [] { return std::make_unique<FailingFit>(); });
+    FailingFit::failAt = {0};
+    animation(gifFile(kSize, redGreenBlue(), 0));
+    FrmMain &show = startShow(QStringLiteral("5"));
+    tick(show);
+    ASSERT_EQ(shownColor(show), kRed);
+    EXPECT_EQ(play(show, 400), (QList<QColor>{kGreen, kBlue}));
+    EXPECT_FLOAT_EQ(show.imgPictures->left(), 0);
+    EXPECT_FLOAT_EQ(show.imgPictures->widthTwips(), platform::screenWidthTwips());
+    EXPECT_FLOAT_EQ(show.imgPictures->heightTwips(), platform::screenHeightTwips());
 }
 
 // A show whose worker runs only when the test lets it.

@@ -2,6 +2,7 @@
 
 #include "collection/mychoice.h"
 #include "platform/forms/folder_lists.h"
+#include "platform/runtime/errors.h"
 #include "slideshow_fixture.h"
 #include "support/temp_drive.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
 #include <optional>
 #include <stdexcept>
 
@@ -74,6 +76,19 @@ protected:
         if (!show.imgPictures->isVisibleTo(&show) || picture.isNull())
             return std::nullopt;
         return picture.image.pixelColor(0, 0);
+    }
+};
+
+// A show whose fit fails at chosen entries of the list, as a size the image
+// control refused would.
+class FailingFit : public slideshow::FrmMain {
+public:
+    static inline QList<int> failAt;
+    void fitAndCentre() override
+    {
+        if (files.listCount() > 0 && failAt.contains(slides->picIndex())) // not at the opening
+            platform::raise(platform::err::InvalidPropertyValue);
+        FrmMain::fitAndCentre();
     }
 };
 

@@ -11,6 +11,7 @@
 namespace {
 
 using slideshow::FrmMain;
+using slideshow_testing::FailingFit;
 using slideshow_testing::kBlue;
 using slideshow_testing::kGreen;
 using slideshow_testing::kRed;
@@ -269,19 +270,6 @@ TEST_F(SlideAdvanceTest, UntimedShowScansAtItsFirstTickToo)
     EXPECT_FLOAT_EQ(show.imgPictures->widthTwips(), 11520);
     EXPECT_FLOAT_EQ(show.imgPictures->heightTwips(), 11520);
 }
-
-// A show whose fit fails at chosen entries, as a size the image control
-// refused would.
-class FailingFit : public FrmMain {
-public:
-    static inline QList<int> failAt;
-    void fitAndCentre() override
-    {
-        if (files.listCount() > 0 && failAt.contains(slides->picIndex())) // not at the opening
-            platform::raise(platform::err::InvalidPropertyValue);
-        FrmMain::fitAndCentre();
-    }
-};
 
 class FitErrorTest : public SlideAdvanceTest {
 protected:

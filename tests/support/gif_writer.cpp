@@ -41,16 +41,39 @@ QByteArray imageData(const QList<int> &indices)
     return data;
 }
 
+// The rows of a frame `height` rows tall in the order an interlaced frame
+// stores them.
+QList<int> interlacedRows(int height)
+{
+    QList<int> rows;
+    for (const auto &[first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
+        for (int y = first; y < height; y += step)
+            rows << y;
+    }
+    return rows;
+}
+
 } // namespace
 
-QByteArray gifFile(QSize canvas, const std::vector<GifFrame> &frames, std::optional<int> loopCount)
+QByteArray gifFile(QSize canvas, const std::vector<GifFrame> &frames, std::optional<int> loopCount,
+                   std::optional<QRgb> background)
 {
     QByteArray gif("GIF89a");
     appendLe16(gif, canvas.width());
     appendLe16(gif, canvas.height());
-    gif += char(0); // no global colour table
-    gif += char(0); // background colour
-    gif += char(0); // pixel aspect ratio
+    if (background) {
+        gif += char(0x80); // a global colour table of two colours
+        gif += char(0);    // the background: its first
+        gif += char(0);    // pixel aspect ratio
+        gif += char(qRed(*background));
+        gif += char(qGreen(*background));
+        gif += char(qBlue(*background));
+        gif += QByteArray(3, '\0');
+    } else {
+        gif += char(0); // no global colour table
+        gif += char(0); // background colour
+        gif += char(0); // pixel aspect ratio
+    }
     if (loopCount) {
         gif += QByteArray::fromHex("21ff0b") + "NETSCAPE2.0";
         gif += char(3);
@@ -63,7 +86,12 @@ QByteArray gifFile(QSize canvas, const std::vector<GifFrame> &frames, std::optio
         QHash<QRgb, int> palette;
         QList<int> indices;
         bool transparent = false;
-        for (int y = 0; y < image.height(); ++y) {
+        QList<int> rows;
+        for (int y = 0; y < image.height(); ++y)
+            rows << y;
+        if (frame.interlaced)
+            rows = interlacedRows(image.height());
+        for (const int y : rows) {
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb pixel = image.pixel(x, y);
                 if (qAlpha(pixel) == 0) {
@@ -89,7 +117,7 @@ QByteArray gifFile(QSize canvas, const std::vector<GifFrame> &frames, std::optio
         appendLe16(gif, frame.at.y());
         appendLe16(gif, image.width());
         appendLe16(gif, image.height());
-        gif += char(0x80 | (kCodeSize - 1));
+        gif += char(0x80 | (frame.interlaced ? 0x40 : 0) | (kCodeSize - 1));
         QByteArray table(3 * kClear, '\0');
         for (auto it = palette.cbegin(); it != palette.cend(); ++it) {
             table[3 * it.value()] = char(qRed(it.key()));
@@ -106,7 +134,7 @@ GifFrame solidFrame(QSize size, QRgb colour, int delay)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(colour);
-    return {image, {0, 0}, delay, 1};
+    return {image, {0, 0}, delay, 1, false};
 }
 
 } // namespace testing_support

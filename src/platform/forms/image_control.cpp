@@ -38,6 +38,14 @@ void ImageControl::setPicture(Picture picture)
     update();
 }
 
+void ImageControl::setFrame(Picture frame)
+{
+    m_picture = std::move(frame);
+    m_scaled = QImage();
+    updateOpaque();
+    update();
+}
+
 void ImageControl::setStretch(bool stretch)
 {
     m_stretch = stretch;

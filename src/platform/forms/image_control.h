@@ -24,7 +24,11 @@ class ImageControl : public QWidget {
 public:
     explicit ImageControl(QWidget *parent = nullptr);
 
+    // Without stretch, the control takes the picture's natural size.
     void setPicture(Picture picture);
+    // The next frame of the picture shown (an animation's): its pixels
+    // change, the control's place and size stay as they are.
+    void setFrame(Picture frame);
     [[nodiscard]] const Picture &picture() const noexcept { return m_picture; }
 
     [[nodiscard]] bool stretch() const noexcept { return m_stretch; }

@@ -13,18 +13,6 @@
 namespace platform {
 namespace {
 
-// Whether the GIF file open in `file` ends in the trailer, as a file that
-// was written whole does; the file is left where it was.
-bool endsInGifTrailer(QFile &file)
-{
-    const qint64 at = file.pos();
-    char last = 0;
-    const bool whole = file.size() > 0 && file.seek(file.size() - 1) && file.getChar(&last) &&
-                       quint8(last) == 0x3b;
-    file.seek(at);
-    return whole;
-}
-
 // Copies a line of 32-bit pixels and tells whether every one has an alpha
 // byte of 255, reading each pixel once: four at a time where the processor
 // has SSE2 (every x86-64 one).
@@ -91,9 +79,27 @@ std::unique_ptr<AnimationReader> AnimationReader::open(const QString &hostPath,
     if (!openPlainFile(animation->m_file, hostPath))
         return nullptr;
     animation->m_format = QImageReader::imageFormat(&animation->m_file);
-    if (animation->m_format != "gif" && animation->m_format != "webp")
+    if (animation->m_format == "gif") {
+        try {
+            animation->m_gif =
+                GifFrames::open(animation->m_file, maxCanvasPixels, animation->m_buffers);
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
+        const GifFrames *gif = animation->m_gif.get();
+        if (!gif || gif->frameCount() < 2)
+            return nullptr;
+        animation->m_canvas = gif->canvasSize();
+        animation->m_frameCount = gif->frameCount();
+        // The count is of plays after the first, as browsers read it; a
+        // file cut short plays once.
+        const std::optional<int> loops = gif->loopCount();
+        animation->m_plays = !gif->whole() || !loops ? 1 : *loops == 0 ? -1 : *loops + 1;
+        animation->m_played = 1;
+        return animation;
+    }
+    if (animation->m_format != "webp")
         return nullptr; // the formats whose Qt readers compose frames
-    animation->m_whole = animation->m_format != "gif" || endsInGifTrailer(animation->m_file);
     if (!animation->startPlay())
         return nullptr;
     QImageReader &reader = *animation->m_reader;
@@ -129,41 +135,51 @@ std::optional<AnimationFrame> AnimationReader::next()
         return std::nullopt;
     const DecodingScope decoding;
     try {
-        if (m_readThisPlay == m_frameCount &&
-            (!m_whole || (m_plays >= 0 && m_played >= m_plays) || !startPlay())) {
+        std::optional<AnimationFrame> frame = m_gif ? nextGifFrame() : nextQtFrame();
+        if (!frame)
             m_over = true;
-            return std::nullopt;
-        }
-        QImage decoded = m_reader->read();
-        if (decoded.isNull()) {
-            m_over = true;
-            return std::nullopt;
-        }
-        ++m_readThisPlay;
-        // Frames are shown on the show's black: composed over it here, on
-        // the worker, each frame is opaque and the painter copies it to the
-        // screen as it is, without blending. Qt's GIF reader composes on a
-        // canvas without alpha when the first frame has no transparent
-        // colour, yet marks the pixels that no frame covers, or that a
-        // frame's disposal clears, as transparent in the alpha byte: read
-        // with it, they show the black behind the picture, as browsers show
-        // them.
-        if (!isThirtyTwoBit(decoded.format()))
-            decoded = decoded.convertToFormat(QImage::Format_ARGB32);
-        FrameBuffers::LineCopy compose = nullptr;
-        if (decoded.format() == QImage::Format_ARGB32_Premultiplied)
-            compose = &copyPremultipliedLineOverBlack;
-        else if (decoded.format() == QImage::Format_ARGB32 || m_format == "gif")
-            compose = &copyLineOverBlack;
-        // The reader composes the next frame on its own canvas: with this
-        // copy gone, that canvas has one owner again and is not copied.
-        QImage image = m_buffers->copyOf(decoded, QImage::Format_RGB32, compose);
-        decoded = QImage();
-        return AnimationFrame{std::move(image), playedFrameDelay(m_reader->nextImageDelay())};
+        return frame;
     } catch (const std::bad_alloc &) {
         m_over = true; // no memory for the frame: the last one stays
         return std::nullopt;
     }
+}
+
+std::optional<AnimationFrame> AnimationReader::nextGifFrame()
+{
+    std::optional<GifFrames::Frame> frame = m_gif->next();
+    if (!frame && m_gif->ended() && (m_plays < 0 || m_played < m_plays) && m_gif->rewind()) {
+        ++m_played;
+        frame = m_gif->next();
+    }
+    if (!frame)
+        return std::nullopt;
+    return AnimationFrame{std::move(frame->image), playedFrameDelay(frame->delay * 10)};
+}
+
+std::optional<AnimationFrame> AnimationReader::nextQtFrame()
+{
+    if (m_readThisPlay == m_frameCount && ((m_plays >= 0 && m_played >= m_plays) || !startPlay()))
+        return std::nullopt;
+    QImage decoded = m_reader->read();
+    if (decoded.isNull())
+        return std::nullopt;
+    ++m_readThisPlay;
+    // Frames are shown on the show's black: composed over it here, on the
+    // worker, each frame is opaque and the painter copies it to the screen
+    // as it is, without blending.
+    if (!isThirtyTwoBit(decoded.format()))
+        decoded = decoded.convertToFormat(QImage::Format_ARGB32);
+    FrameBuffers::LineCopy compose = nullptr;
+    if (decoded.format() == QImage::Format_ARGB32_Premultiplied)
+        compose = &copyPremultipliedLineOverBlack;
+    else if (decoded.format() == QImage::Format_ARGB32)
+        compose = &copyLineOverBlack;
+    // The reader composes the next frame on its own canvas: with this copy
+    // gone, that canvas has one owner again and is not copied.
+    QImage image = m_buffers->copyOf(decoded, QImage::Format_RGB32, compose);
+    decoded = QImage();
+    return AnimationFrame{std::move(image), playedFrameDelay(m_reader->nextImageDelay())};
 }
 
 } // namespace platform

@@ -1,12 +1,13 @@
 #pragma once
 
-// Reading the frames of an animated picture (GIF, and animated WebP where
-// Qt's plugin reads it) one at a time, in the order they play, as Qt's
-// readers compose them: each frame drawn over the ones before it as the
-// file's disposal says, and over the show's black where nothing was drawn or
-// what was drawn is transparent.
+// Reading the frames of an animated picture (GIF through giflib, and
+// animated WebP where Qt's plugin reads it) one at a time, in the order they
+// play, composed as browsers compose them: each frame drawn over the ones
+// before it as the file's disposal says, and over the show's black where
+// nothing was drawn or what was drawn is transparent.
 
 #include "platform/pictures/frame_buffers.h"
+#include "platform/pictures/gif_frames.h"
 
 #include <QFile>
 #include <QImage>
@@ -37,9 +38,9 @@ struct AnimationFrame {
 // thread at a time reads it.
 class AnimationReader {
 public:
-    // The animation in the file at a host path: a file whose format Qt
-    // reads as an animation, with more than one frame and a canvas of at
-    // most maxCanvasPixels pixels. Nothing for anything else (a still
+    // The animation in the file at a host path: a GIF, or a file whose
+    // format Qt reads as an animation, with more than one frame and a canvas
+    // of at most maxCanvasPixels pixels. Nothing for anything else (a still
     // picture, a one-frame animation, a file that cannot be read, a canvas
     // too large to compose frame after frame), so that it is shown still.
     // Safe on any thread once initPictureLoading() has run; reads the
@@ -62,24 +63,26 @@ public:
     // The next frame in playing order: after the last frame of a play, the
     // first of the next while plays remain. Nothing once the plays are
     // over, and nothing from a frame that cannot be decoded on: a damaged
-    // file ends at its last good frame (a frame cut short shows as far as
-    // it decodes), and a file cut short plays once whatever it asks.
+    // file ends at its last good frame, and a file cut short plays once
+    // whatever it asks.
     [[nodiscard]] std::optional<AnimationFrame> next();
 
 private:
     AnimationReader() = default;
     bool startPlay();
+    std::optional<AnimationFrame> nextGifFrame();
+    std::optional<AnimationFrame> nextQtFrame();
 
     QFile m_file;
     QByteArray m_format;
-    std::unique_ptr<QImageReader> m_reader;
+    std::unique_ptr<GifFrames> m_gif;
+    std::unique_ptr<QImageReader> m_reader; // the formats Qt composes
     std::shared_ptr<FrameBuffers> m_buffers;
     QSize m_canvas;
     int m_frameCount = 0;
     int m_plays = 1;
     int m_played = 0;       // plays begun
     int m_readThisPlay = 0; // frames read in the play under way
-    bool m_whole = true;    // the file reads to its proper end
     bool m_over = false;
 };
 

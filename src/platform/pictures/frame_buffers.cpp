@@ -1,6 +1,7 @@
 #include "frame_buffers.h"
 
 #include <cstring>
+#include <new>
 
 namespace platform {
 
@@ -31,11 +32,8 @@ QImage FrameBuffers::copyOf(const QImage &image)
     return copyOf(image, image.format(), nullptr);
 }
 
-QImage FrameBuffers::copyOf(const QImage &image, QImage::Format format, LineCopy copyLine)
+std::unique_ptr<FrameBuffers::Loan> FrameBuffers::lend(qsizetype bytes)
 {
-    if (!is32Bit(image.format()) || !is32Bit(format))
-        return image;
-    const qsizetype bytes = image.sizeInBytes();
     auto loan = std::make_unique<Loan>();
     loan->owner = shared_from_this();
     loan->bytes = bytes;
@@ -48,6 +46,25 @@ QImage FrameBuffers::copyOf(const QImage &image, QImage::Format format, LineCopy
     }
     if (!loan->buffer)
         loan->buffer.reset(new uchar[static_cast<std::size_t>(bytes)]);
+    return loan;
+}
+
+QImage FrameBuffers::wrap(std::unique_ptr<Loan> loan, QSize size, qsizetype bytesPerLine,
+                          QImage::Format format)
+{
+    QImage image(loan->buffer.get(), size.width(), size.height(), bytesPerLine, format, &giveBack,
+                 loan.get());
+    if (!image.isNull())
+        (void)loan.release(); // now the image's, until giveBack
+    return image;
+}
+
+QImage FrameBuffers::copyOf(const QImage &image, QImage::Format format, LineCopy copyLine)
+{
+    if (!is32Bit(image.format()) || !is32Bit(format))
+        return image;
+    const qsizetype bytes = image.sizeInBytes();
+    std::unique_ptr<Loan> loan = lend(bytes);
     uchar *data = loan->buffer.get();
     const qsizetype lineBytes = image.bytesPerLine();
     if (!copyLine) {
@@ -58,12 +75,20 @@ QImage FrameBuffers::copyOf(const QImage &image, QImage::Format format, LineCopy
             copyLine(reinterpret_cast<QRgb *>(data + y * lineBytes),
                      reinterpret_cast<const QRgb *>(image.constScanLine(y)), width);
     }
-    QImage copy(data, image.width(), image.height(), image.bytesPerLine(), format, &giveBack,
-                loan.get());
-    if (copy.isNull())
-        return image;
-    (void)loan.release(); // now the image's, until giveBack
-    return copy;
+    QImage copy = wrap(std::move(loan), image.size(), lineBytes, format);
+    return copy.isNull() ? image : copy;
+}
+
+QImage FrameBuffers::blank(QSize size)
+{
+    if (size.isEmpty())
+        return {};
+    try {
+        const qsizetype lineBytes = qsizetype(size.width()) * 4;
+        return wrap(lend(lineBytes * size.height()), size, lineBytes, QImage::Format_RGB32);
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
 }
 
 void FrameBuffers::giveBack(void *info)

@@ -38,10 +38,19 @@ public:
     // The same, each line copied by `copyLine` and the copy in `format` (a
     // 32-bit format that the pixels match once copied).
     [[nodiscard]] QImage copyOf(const QImage &image, QImage::Format format, LineCopy copyLine);
+    // A Format_RGB32 picture of `size` in a buffer of its own, as copyOf
+    // gives, for the caller to fill: its pixels are whatever the buffer held.
+    // A null image when there is no memory for it.
+    [[nodiscard]] QImage blank(QSize size);
 
 private:
     struct Loan;
     FrameBuffers() = default;
+    // A buffer of `bytes` bytes, kept or new, and the loan it goes out with.
+    [[nodiscard]] std::unique_ptr<Loan> lend(qsizetype bytes);
+    // The picture over a loan's buffer; the loan is the picture's from then on.
+    [[nodiscard]] static QImage wrap(std::unique_ptr<Loan> loan, QSize size, qsizetype bytesPerLine,
+                                     QImage::Format format);
     static void giveBack(void *loan);
 
     std::mutex m_mutex;

@@ -240,11 +240,76 @@ TEST_P(AnimationDisposal, ComposesFramesAsBrowsersDo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disposals, AnimationDisposal,
-                         ::testing::Values(DisposalCase{"LeftInPlace", 1, kGreen, kRed},
+                         ::testing::Values(DisposalCase{"Unspecified", 0, kGreen, kRed},
+                                           DisposalCase{"LeftInPlace", 1, kGreen, kRed},
                                            // Cleared to transparent: the show's black.
                                            DisposalCase{"Cleared", 2, kBlack, kBlack},
                                            DisposalCase{"EarlierCanvasBack", 3, kRed, kRed}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Browsers clear a disposed frame's area to transparent, not to the
+// background colour the file names, whether or not the frame has a
+// transparent colour.
+TEST_F(AnimationReaderTest, AClearedFrameShowsBlackNotTheFilesBackgroundColour)
+{
+    GifFrame square = solidFrame({4, 4}, kGreen);
+    square.at = {2, 2};
+    square.disposal = 2;
+    GifFrame dot = solidFrame({1, 1}, kBlue);
+    dot.at = {15, 11};
+    const auto reader =
+        open(gifFile(kCanvas, {solidFrame(kCanvas, kRed), square, dot}, std::nullopt, kWhite));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(colours(*reader, 3, {3, 3}), (QList<QRgb>{kRed, kGreen, kBlack}));
+}
+
+// A frame that covers the whole canvas and is put back afterwards leaves
+// the canvas as it was before it.
+TEST_F(AnimationReaderTest, AWholeFramePutBackLeavesTheCanvasBeforeIt)
+{
+    GifFrame whole = solidFrame(kCanvas, kGreen);
+    whole.disposal = 3;
+    GifFrame dot = solidFrame({1, 1}, kBlue);
+    dot.at = {15, 11};
+    GifFrame corner = solidFrame({4, 4}, kRed);
+    const auto reader = open(gifFile(kCanvas, {corner, whole, dot}, std::nullopt));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(colours(*reader, 3, {1, 1}), (QList<QRgb>{kRed, kGreen, kRed}));
+}
+
+// Each play starts on a clear canvas, as the first did.
+TEST_F(AnimationReaderTest, EachPlayStartsOnAClearCanvas)
+{
+    const auto reader =
+        open(gifFile(kCanvas, {solidFrame({4, 4}, kRed), solidFrame(kCanvas, kGreen)}, 0));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(colours(*reader, 4, {10, 10}), (QList<QRgb>{kBlack, kGreen, kBlack, kGreen}));
+}
+
+TEST_F(AnimationReaderTest, InterlacedFramesComposeAsPlainOnes)
+{
+    // A frame of eleven rows of different colours, partly below the
+    // canvas, stored plain and interlaced.
+    QImage rows(4, 11, QImage::Format_ARGB32);
+    for (int y = 0; y < rows.height(); ++y) {
+        for (int x = 0; x < rows.width(); ++x)
+            rows.setPixel(x, y, qRgb(20 * y, 255 - 20 * y, 7 * y));
+    }
+    for (const bool interlaced : {false, true}) {
+        GifFrame striped{rows, {1, 5}, 20, 1, interlaced};
+        const auto reader =
+            open(gifFile(kCanvas, {solidFrame(kCanvas, kRed), striped}, std::nullopt));
+        ASSERT_NE(reader, nullptr) << interlaced;
+        ASSERT_TRUE(reader->next().has_value());
+        const auto frame = reader->next();
+        ASSERT_TRUE(frame.has_value()) << interlaced;
+        for (int y = 0; y < kCanvas.height(); ++y) {
+            const QRgb expected = y < 5 ? kRed : rows.pixel(0, y - 5);
+            EXPECT_EQ(shown(frame->image, 2, y), expected) << interlaced << " row " << y;
+            EXPECT_EQ(shown(frame->image, 0, y), kRed) << interlaced << " row " << y;
+        }
+    }
+}
 
 // --- What is no animation ----------------------------------------------------
 
@@ -306,6 +371,22 @@ TEST_F(AnimationReaderTest, CorruptPixelDataEndsTheAnimationThereEvenWhenItLoops
     ASSERT_GE(seen.size(), 1);
     EXPECT_LE(seen.size(), 2); // the second as far as it decodes, at most
     EXPECT_EQ(seen.first(), kRed);
+    EXPECT_FALSE(reader->next().has_value());
+}
+
+TEST_F(AnimationReaderTest, AFrameWithoutColoursEndsTheAnimationBeforeIt)
+{
+    const std::vector<GifFrame> frames = redGreenBlue();
+    QByteArray gif = gifFile(kCanvas, frames, 0);
+    const qsizetype first = gifFile(kCanvas, {frames[0]}, 0).size() - 1; // before the trailer
+    // The second frame loses its colour table, and there is no global one.
+    const qsizetype descriptor = first + 8;
+    ASSERT_EQ(gif[descriptor], char(0x2c));
+    gif[descriptor + 9] = char(gif[descriptor + 9] & 0x7f);
+    gif.remove(descriptor + 10, 384);
+    const auto reader = open(gif);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(colours(*reader, 12), QList<QRgb>{kRed});
     EXPECT_FALSE(reader->next().has_value());
 }
 
