@@ -6,6 +6,9 @@
 //           canvas: what the program's GIF reader does, without composing
 //           frames for the screen
 //   qt      Qt's reader, QImageReader::read() frame after frame
+//   reader  the program's reader (platform::AnimationReader), one play:
+//           what the show's worker does for each frame, less the fit to
+//           the screen, without a show around it
 //
 // Prints, for the median pass:
 //
@@ -15,7 +18,10 @@
 // ones as a tenth of a second) and R = C / P, the processor seconds one
 // second of play costs.
 //
-//   animation_decode giflib|qt FILE [PASSES]      (default 3)
+//   animation_decode giflib|qt|reader FILE [PASSES]      (default 3)
+
+#include "platform/pictures/animation_reader.h"
+#include "platform/pictures/picture.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -25,7 +31,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <gif_lib.h>
 #include <vector>
@@ -116,15 +121,38 @@ void decodeWithGiflib(const QByteArray &path, Pass &pass)
     DGifCloseFile(gif, &error);
 }
 
-Pass decodeOnce(bool giflib, const QString &path)
+void decodeWithTheReader(const QString &path, Pass &pass)
+{
+    const auto reader = platform::AnimationReader::open(path, qint64(1) << 30);
+    if (!reader)
+        return;
+    for (int n = 0; n < reader->frameCount(); ++n) {
+        const std::optional<platform::AnimationFrame> frame = reader->next();
+        if (!frame)
+            break;
+        ++pass.frames;
+        pass.play += frame->delay / 1000.0;
+    }
+}
+
+enum class Decoder { Giflib, Qt, Reader };
+
+Pass decodeOnce(Decoder decoder, const QString &path)
 {
     Pass pass;
     const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
     const double wall = seconds(CLOCK_MONOTONIC);
-    if (giflib)
+    switch (decoder) {
+    case Decoder::Giflib:
         decodeWithGiflib(QFile::encodeName(path), pass);
-    else
+        break;
+    case Decoder::Qt:
         decodeWithQt(path, pass);
+        break;
+    case Decoder::Reader:
+        decodeWithTheReader(path, pass);
+        break;
+    }
     pass.cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
     pass.wall = seconds(CLOCK_MONOTONIC) - wall;
     return pass;
@@ -134,21 +162,25 @@ Pass decodeOnce(bool giflib, const QString &path)
 
 int main(int argc, char **argv)
 {
-    if (argc < 3 || (std::strcmp(argv[1], "giflib") != 0 && std::strcmp(argv[1], "qt") != 0)) {
-        std::fprintf(stderr, "usage: animation_decode giflib|qt FILE [PASSES]\n");
+    const QByteArray mode = argc > 1 ? argv[1] : "";
+    if (argc < 3 || (mode != "giflib" && mode != "qt" && mode != "reader")) {
+        std::fprintf(stderr, "usage: animation_decode giflib|qt|reader FILE [PASSES]\n");
         return 2;
     }
-    const bool giflib = std::strcmp(argv[1], "giflib") == 0;
+    const Decoder decoder = mode == "giflib" ? Decoder::Giflib
+                            : mode == "qt"   ? Decoder::Qt
+                                             : Decoder::Reader;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QImageReader::setAllocationLimit(0);
+    platform::initPictureLoading(); // as the program does
     const QString path = QString::fromLocal8Bit(argv[2]);
     const int count = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-    decodeOnce(giflib, path); // the file in the page cache, the plugin loaded
+    decodeOnce(decoder, path); // the file in the page cache, the plugin loaded
     std::vector<Pass> passes;
     for (int i = 0; i < count; ++i)
-        passes.push_back(decodeOnce(giflib, path));
+        passes.push_back(decodeOnce(decoder, path));
     std::sort(passes.begin(), passes.end(),
               [](const Pass &a, const Pass &b) { return a.cpu < b.cpu; });
     const Pass &median = passes[passes.size() / 2];

@@ -39,13 +39,13 @@ std::shared_ptr<AnimationFrames> AnimationFrames::open(const QString &path,
             platform::AnimationReader::open(platform::toHostPath(path), maxCanvasPixels(screen));
         if (!reader)
             return nullptr;
-        // The first frame is on the screen already, as the loader made it.
-        const std::optional<platform::AnimationFrame> shown = reader->next();
-        if (!shown)
-            return nullptr;
         std::shared_ptr<AnimationFrames> frames(
             new AnimationFrames(std::move(reader), screen, first));
+        std::optional<AnimationFrame> shown = frames->prepare(frames->m_reader->next());
+        if (!shown)
+            return nullptr;
         frames->m_firstDelay = shown->delay;
+        frames->m_first = std::move(shown->picture);
         return frames;
     } catch (const platform::RuntimeError &) {
         return nullptr;
@@ -56,7 +56,12 @@ std::shared_ptr<AnimationFrames> AnimationFrames::open(const QString &path,
 
 std::optional<AnimationFrame> AnimationFrames::next()
 {
-    std::optional<platform::AnimationFrame> frame = m_reader->next();
+    return prepare(m_reader->next());
+}
+
+std::optional<AnimationFrame>
+AnimationFrames::prepare(std::optional<platform::AnimationFrame> frame) const
+{
     if (!frame)
         return std::nullopt;
     // Each frame in the file's colours, converted as the still picture is.

@@ -26,14 +26,18 @@ class AnimationFrames {
 public:
     // The animation of the picture at a program path, when the file holds
     // one (see platform::AnimationReader::open); `first` is the picture
-    // the loader made of it, which the show puts on the screen as the first
-    // frame: each frame is in its colours (its ICC profile). Reads the
-    // first frame, for its delay. Nothing for a still
-    // picture, a file that cannot be read, or a canvas of more than four
-    // screens' worth of pixels. Never raises.
+    // the loader made of it, whose natural size and colours (its ICC
+    // profile) the frames have. Reads the first frame, composed as the
+    // frames after it are, and prepares it for the screen. Nothing for a
+    // still picture, a file that cannot be read, or a canvas of more than
+    // four screens' worth of pixels. Never raises.
     [[nodiscard]] static std::shared_ptr<AnimationFrames>
     open(const QString &path, const ScreenMetrics &screen, const platform::Picture &first);
 
+    // The first frame, prepared for the screen, for the show to put there
+    // in the loader's picture's place; once, on the thread that opened the
+    // frames, before they are shared.
+    [[nodiscard]] platform::Picture takeFirstFrame() noexcept { return std::move(m_first); }
     // How long the first frame stays, in milliseconds.
     [[nodiscard]] int firstDelay() const noexcept { return m_firstDelay; }
 
@@ -46,11 +50,14 @@ private:
     AnimationFrames(std::unique_ptr<platform::AnimationReader> reader, const ScreenMetrics &screen,
                     const platform::Picture &first);
 
+    std::optional<AnimationFrame> prepare(std::optional<platform::AnimationFrame> frame) const;
+
     std::unique_ptr<platform::AnimationReader> m_reader;
     ScreenMetrics m_screen;
     QSize m_naturalSize;
     QByteArray m_iccProfile; // the file's, as the loader found it
     int m_firstDelay = platform::kDefaultFrameDelay;
+    platform::Picture m_first;
 };
 
 } // namespace engine

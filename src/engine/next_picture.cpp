@@ -86,8 +86,10 @@ NextPicture findNextPicture(const NextPictureRequest &request)
             found.index = i;
             found.path = path;
             found.stamp = stamp;
+            // An animation's first frame is composed as its other frames are.
             found.animation = AnimationFrames::open(path, request.screen, picture);
-            found.picture = prepareForScreen(std::move(picture), request.screen);
+            found.picture = found.animation ? found.animation->takeFirstFrame()
+                                            : prepareForScreen(std::move(picture), request.screen);
             return found;
         } catch (const platform::RuntimeError &) {
             found.newFailures.insert(path, stamp);

@@ -50,6 +50,12 @@ TEST_F(AnimationFramesTest, FramesAreScaledToTheScreenAndConvertedFromTheFilesCo
     const auto frames = AnimationFrames::open(path, screen(), first);
     ASSERT_NE(frames, nullptr);
     EXPECT_EQ(frames->firstDelay(), 300);
+    // The first frame made ready as the others are.
+    const platform::Picture shown = frames->takeFirstFrame();
+    EXPECT_EQ(shown.naturalSize, QSize(1600, 1200));
+    EXPECT_EQ(shown.image.size(), QSize(1024, 768));
+    EXPECT_EQ(shown.image.pixel(512, 384) | 0xff000000u,
+              test_profiles::convertRgb(test_profiles::swappedPrimaries(), {}, kRed));
 
     const auto green = frames->next();
     ASSERT_TRUE(green.has_value());

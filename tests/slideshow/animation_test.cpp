@@ -222,6 +222,22 @@ TEST_F(AnimationTest, FramesOfAnAnimationWhoseFitFailedFillTheScreenToo)
     EXPECT_FLOAT_EQ(show.imgPictures->heightTwips(), platform::screenHeightTwips());
 }
 
+// The first frame is composed as the frames after it: where it leaves the
+// canvas uncovered the show's black shows, whatever background colour the
+// file names.
+TEST_F(AnimationTest, TheFirstFrameIsComposedAsTheOthers)
+{
+    animation(gifFile(kSize, {solidFrame({10, 10}, kRed.rgb()), solidFrame(kSize, kGreen.rgb())}, 0,
+                      0xffffffff));
+    FrmMain &show = startShow(QStringLiteral("5"));
+    tick(show);
+    const QImage screen = show.grab().toImage();
+    const QPoint origin((1024 - 80) / 2, (768 - 60) / 2);
+    EXPECT_EQ(screen.pixelColor(origin + QPoint(5, 5)), kRed);
+    EXPECT_EQ(screen.pixelColor(origin + QPoint(40, 30)), QColor(Qt::black));
+    EXPECT_FLOAT_EQ(show.imgPictures->widthTwips(), 80 * 15);
+}
+
 // A show whose worker runs only when the test lets it.
 class HeldAnimationTest : public AnimationTest {
 protected:
