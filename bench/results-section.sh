@@ -19,7 +19,7 @@ To regenerate one, run from the repository:
 - picture loading: `bench/run-picture-bench.sh` (about a minute)
 - a show's stalls and memory: `bench/run-show-bench.sh` (about two minutes)
 - colour conversion: `bench/run-colour-bench.sh` (about two minutes)
-- an animation's processor time, stalls and memory: `bench/run-animation-bench.sh` (about four minutes)
+- an animation's processor time, stalls and memory: `bench/run-animation-bench.sh` (about six minutes)
 HEADER
     fi
     local begin="<!-- $name:begin -->" end="<!-- $name:end -->"
