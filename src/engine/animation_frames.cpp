@@ -4,6 +4,7 @@
 #include "platform/runtime/errors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace engine {
@@ -21,6 +22,22 @@ qint64 maxCanvasPixels(const ScreenMetrics &screen)
 }
 
 } // namespace
+
+QRect changedPixels(const QRect &changed, QSize canvas, QSize shown)
+{
+    const QRect all(QPoint(0, 0), shown);
+    if (canvas == shown || canvas.isEmpty())
+        return changed & all;
+    if (changed.isEmpty())
+        return {};
+    const double x = double(shown.width()) / canvas.width();
+    const double y = double(shown.height()) / canvas.height();
+    const int left = int(std::floor(changed.left() * x)) - 1;
+    const int top = int(std::floor(changed.top() * y)) - 1;
+    const int right = int(std::ceil((changed.right() + 1) * x)) + 1;
+    const int bottom = int(std::ceil((changed.bottom() + 1) * y)) + 1;
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & all;
+}
 
 AnimationFrames::AnimationFrames(std::unique_ptr<platform::AnimationReader> reader,
                                  const ScreenMetrics &screen, const platform::Picture &first)
@@ -65,11 +82,13 @@ AnimationFrames::prepare(std::optional<platform::AnimationFrame> frame) const
     if (!frame)
         return std::nullopt;
     // Each frame in the file's colours, converted as the still picture is.
+    const QSize canvas = frame->image.size();
     platform::Picture picture{std::move(frame->image), m_naturalSize, m_iccProfile};
     picture = prepareForScreen(std::move(picture), m_screen);
     if (picture.isNull())
         return std::nullopt; // no memory to scale it: the last frame stays
-    return AnimationFrame{std::move(picture), frame->delay};
+    const QRect changed = changedPixels(frame->changed, canvas, picture.image.size());
+    return AnimationFrame{std::move(picture), frame->delay, changed};
 }
 
 } // namespace engine

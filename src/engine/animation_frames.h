@@ -9,6 +9,7 @@
 #include "platform/pictures/animation_reader.h"
 #include "platform/pictures/picture.h"
 
+#include <QRect>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -18,7 +19,18 @@ namespace engine {
 struct AnimationFrame {
     platform::Picture picture;                // prepared for the screen
     int delay = platform::kDefaultFrameDelay; // milliseconds it stays
+    // The pixels of the picture's image that may differ from the frame
+    // before it; where the picture was scaled, with a pixel to spare around
+    // them for the smoothing.
+    QRect changed;
 };
+
+// The pixels of a frame shown at `shown` that may differ from the frame
+// before it, when `changed` is what differs on its canvas of `canvas`
+// pixels: the same where the frame is shown at its size, else scaled out
+// to whole pixels with one to spare around them, for the smoothing of the
+// scale; always within the frame shown.
+[[nodiscard]] QRect changedPixels(const QRect &changed, QSize canvas, QSize shown);
 
 // An animation being played. Its frames are read by one job at a time on
 // the show's worker; everything else reads only what open() set.

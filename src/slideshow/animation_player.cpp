@@ -69,7 +69,7 @@ void AnimationPlayer::showReady()
     m_timer->setInterval(timerInterval(frame.delay));
     m_timer->setEnabled(true);
     decodeAhead();
-    emit showFrame(frame.picture);
+    emit showFrame(frame.picture, frame.changed);
 }
 
 void AnimationPlayer::decodeAhead()

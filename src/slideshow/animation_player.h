@@ -5,6 +5,7 @@
 #include "platform/pictures/picture.h"
 
 #include <QObject>
+#include <QRect>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -45,8 +46,9 @@ public:
     [[nodiscard]] platform::Timer &frameTimer() noexcept { return *m_timer; }
 
 signals:
-    // Put this frame on the screen in place of the one there.
-    void showFrame(const platform::Picture &frame);
+    // Put this frame on the screen in place of the one there; only the
+    // `changed` pixels of its image differ from that one.
+    void showFrame(const platform::Picture &frame, const QRect &changed);
 
 private:
     void tick();

@@ -199,9 +199,9 @@ void FrmMain::showPicture(const platform::Picture &picture, bool late)
 
 // The next frame of the animation on the screen, in the picture's place,
 // wherever its fit put it (the whole screen after a failed fit).
-void FrmMain::showFrame(const platform::Picture &frame)
+void FrmMain::showFrame(const platform::Picture &frame, const QRect &changed)
 {
-    imgPictures->setFrame(frame);
+    imgPictures->setFrame(frame, changed);
 }
 
 // No picture left that can be read before the end of the list: black until

@@ -70,7 +70,7 @@ private:
     void slideTick();
     void skipTimerTick();
     void showPicture(const platform::Picture &picture, bool late);
-    void showFrame(const platform::Picture &frame);
+    void showFrame(const platform::Picture &frame, const QRect &changed);
     void showNothing();
     void leaveFileListOn(const QString &folder);
     void fillScreenAfterError();

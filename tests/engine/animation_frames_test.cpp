@@ -96,4 +96,39 @@ TEST_F(AnimationFramesTest, StillPicturesAndUnreadablePathsHaveNoFrames)
     EXPECT_EQ(AnimationFrames::open(QString(), screen(), any), nullptr);
 }
 
+// --- What changed from frame to frame -----------------------------------------
+
+struct ChangedCase {
+    const char *name;
+    QRect changed; // on a canvas of 100 x 80
+    QSize shown;
+    QRect pixels;
+};
+
+void PrintTo(const ChangedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ChangedPixels : public ::testing::TestWithParam<ChangedCase> {};
+
+TEST_P(ChangedPixels, CoverWhatTheScaledFrameChanged)
+{
+    const ChangedCase &c = GetParam();
+    EXPECT_EQ(engine::changedPixels(c.changed, {100, 80}, c.shown), c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ChangedPixels,
+    ::testing::Values(ChangedCase{"AtItsSize", {10, 20, 4, 3}, {100, 80}, {10, 20, 4, 3}},
+                      ChangedCase{
+                          "AtItsSizeClipped", {90, 70, 40, 40}, {100, 80}, {90, 70, 10, 10}},
+                      // Halved: pixels 5 to 6 of 50, and one more each side.
+                      ChangedCase{"Halved", {10, 20, 4, 3}, {50, 40}, {4, 9, 4, 4}},
+                      // A third: 10 / 3 = 3.3 to 14 / 3 = 4.7, whole pixels 3 to 4.
+                      ChangedCase{"AThird", {10, 20, 4, 3}, {33, 26}, {2, 5, 4, 4}},
+                      ChangedCase{"AllOfItScaled", {0, 0, 100, 80}, {50, 40}, {0, 0, 50, 40}},
+                      ChangedCase{"Nothing", {}, {50, 40}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/gif_writer.h"
 #include "support/runtime_spy.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <optional>
@@ -204,6 +205,32 @@ TEST_F(AnimationTest, TransparentAreasShowTheShowsBlack)
     EXPECT_EQ(screen.pixelColor(origin + QPoint(79, 59)), QColor(Qt::black));
     frameTick(show);
     EXPECT_EQ(show.grab().toImage().pixelColor(origin + QPoint(40, 30)), kRed);
+}
+
+// Frames repaint only what changed on the screen, and what a frame's
+// disposal took away is gone from it.
+TEST_F(AnimationTest, TheScreenShowsEachFrameWhole)
+{
+    GifFrame square = solidFrame({10, 10}, kGreen.rgb());
+    square.at = {5, 5};
+    square.disposal = 2;
+    GifFrame dot = solidFrame({2, 2}, kBlue.rgb());
+    dot.at = {70, 50};
+    animation(gifFile(kSize, {solidFrame(kSize, kRed.rgb()), square, dot}, 0));
+    FrmMain &show = startShow(QStringLiteral("5"));
+    tick(show);
+    const QPoint origin((1024 - 80) / 2, (768 - 60) / 2);
+    // What the window shows: what has been painted into it so far.
+    const auto onScreen = [&](QPoint at) {
+        QCoreApplication::sendPostedEvents();
+        return show.screen()->grabWindow(show.winId()).toImage().pixelColor(origin + at);
+    };
+    frameTick(show);
+    EXPECT_EQ(onScreen({7, 7}), kGreen);
+    frameTick(show);
+    EXPECT_EQ(onScreen({7, 7}), QColor(Qt::black));
+    EXPECT_EQ(onScreen({71, 51}), kBlue);
+    EXPECT_EQ(onScreen({40, 30}), kRed);
 }
 
 // After a failed fit the picture fills the screen; its frames stay there.

@@ -38,12 +38,21 @@ void ImageControl::setPicture(Picture picture)
     update();
 }
 
-void ImageControl::setFrame(Picture frame)
+void ImageControl::setFrame(Picture frame, const QRect &changed)
 {
+    const QSize before = m_picture.image.size();
     m_picture = std::move(frame);
     m_scaled = QImage();
     updateOpaque();
-    update();
+    const QSize target = m_stretch ? size() : m_picture.naturalSize;
+    const qreal ratio = devicePixelRatioF();
+    const QSize image = m_picture.image.size();
+    if (image != before || image != devicePixels(target, ratio)) {
+        update(); // drawn scaled, or unlike the frame before it
+        return;
+    }
+    update(
+        QRectF(QPointF(changed.topLeft()) / ratio, QSizeF(changed.size()) / ratio).toAlignedRect());
 }
 
 void ImageControl::setStretch(bool stretch)

@@ -27,8 +27,10 @@ public:
     // Without stretch, the control takes the picture's natural size.
     void setPicture(Picture picture);
     // The next frame of the picture shown (an animation's): its pixels
-    // change, the control's place and size stay as they are.
-    void setFrame(Picture frame);
+    // change, the control's place and size stay as they are. Only the
+    // `changed` pixels of its image differ from the frame before it, and
+    // only they are painted again where the image is drawn pixel for pixel.
+    void setFrame(Picture frame, const QRect &changed);
     [[nodiscard]] const Picture &picture() const noexcept { return m_picture; }
 
     [[nodiscard]] bool stretch() const noexcept { return m_stretch; }

@@ -154,7 +154,8 @@ std::optional<AnimationFrame> AnimationReader::nextGifFrame()
     }
     if (!frame)
         return std::nullopt;
-    return AnimationFrame{std::move(frame->image), playedFrameDelay(frame->delay * 10)};
+    return AnimationFrame{std::move(frame->image), playedFrameDelay(frame->delay * 10),
+                          frame->changed};
 }
 
 std::optional<AnimationFrame> AnimationReader::nextQtFrame()
@@ -179,7 +180,8 @@ std::optional<AnimationFrame> AnimationReader::nextQtFrame()
     // gone, that canvas has one owner again and is not copied.
     QImage image = m_buffers->copyOf(decoded, QImage::Format_RGB32, compose);
     decoded = QImage();
-    return AnimationFrame{std::move(image), playedFrameDelay(m_reader->nextImageDelay())};
+    const QRect whole = image.rect();
+    return AnimationFrame{std::move(image), playedFrameDelay(m_reader->nextImageDelay()), whole};
 }
 
 } // namespace platform

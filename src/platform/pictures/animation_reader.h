@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -32,6 +33,10 @@ struct AnimationFrame {
     // copies to the screen without blending.
     QImage image;
     int delay = kDefaultFrameDelay; // milliseconds, as played
+    // The part of the canvas that differs from the frame before it in
+    // playing order, as far as the reader knows: the whole canvas when it
+    // does not.
+    QRect changed;
 };
 
 // An animation open for playing. Not for sharing between threads: one

@@ -299,10 +299,18 @@ std::optional<GifFrames::Frame> GifFrames::compose()
     if (!drawPixels(out, visible))
         return std::nullopt;
 
+    // What changed: this frame's area, and the last frame's where its
+    // disposal took it away.
+    QRect changed = m_canvas;
+    if (!m_previous.isNull()) {
+        changed = visible;
+        if (m_previousDisposal == DISPOSE_BACKGROUND || m_previousDisposal == DISPOSE_PREVIOUS)
+            changed |= m_previousArea;
+    }
     m_previous = out;
     m_previousArea = visible;
     m_previousDisposal = disposal;
-    Frame frame{std::move(out), m_delay};
+    Frame frame{std::move(out), m_delay, changed};
     // A graphic control is for the one frame that follows it.
     m_disposal = 0;
     m_transparent = -1;

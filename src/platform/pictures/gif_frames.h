@@ -28,6 +28,9 @@ public:
     struct Frame {
         QImage image;  // the whole canvas, Format_RGB32
         int delay = 0; // hundredths of a second, as the file gives it
+        // The part of the canvas that differs from the frame before it: the
+        // whole canvas for the first frame of a play.
+        QRect changed;
     };
 
     // The GIF read from `device`, from its start: a file giflib reads as a

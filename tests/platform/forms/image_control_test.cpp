@@ -1,6 +1,10 @@
 #include "platform/forms/image_control.h"
 #include "platform/runtime/errors.h"
 
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,6 +127,83 @@ INSTANTIATE_TEST_SUITE_P(
                       // After an error the area fills the screen, the picture does not.
                       CoverCase{"OpaqueInALargerArea", QImage::Format_RGB32, false, 9000, false},
                       CoverCase{"WithAlpha", QImage::Format_ARGB32_Premultiplied, false, 0, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- Frames -------------------------------------------------------------------
+
+// The areas a widget was asked to paint.
+class PaintedAreas : public QObject {
+public:
+    QList<QRect> areas;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas << static_cast<QPaintEvent *>(event)->rect();
+        return false;
+    }
+};
+
+struct FrameCase {
+    const char *name;
+    bool stretch;
+    QSize frame;    // the next frame's image; the picture's is 40 x 30
+    QRect changed;  // what the frame says changed
+    QRect repaints; // what the control paints again
+};
+
+void PrintTo(const FrameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ImageControlFrames : public ::testing::TestWithParam<FrameCase> {};
+
+// A frame drawn pixel for pixel paints again only what changed, and what is
+// on the screen is the new frame all over; a frame drawn scaled paints all.
+TEST_P(ImageControlFrames, PaintOnlyWhatChangedWhereDrawnPixelForPixel)
+{
+    const FrameCase &c = GetParam();
+    QWidget window;
+    window.resize(100, 80);
+    auto *image = new platform::ImageControl(&window);
+    image->setStretch(c.stretch);
+    image->setWidthTwips(1200);
+    image->setHeightTwips(900);
+    QImage first(40, 30, QImage::Format_RGB32);
+    first.fill(Qt::red);
+    image->setPicture({first, first.size()});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    window.repaint(); // the first frame painted, nothing left to paint
+    PaintedAreas painted;
+    image->installEventFilter(&painted);
+
+    QImage next = first.scaled(c.frame);
+    for (int y = c.changed.top(); y <= c.changed.bottom(); ++y) {
+        for (int x = c.changed.left(); x <= c.changed.right(); ++x)
+            next.setPixel(x, y, qRgb(0, 0, 255));
+    }
+    image->setFrame({next, first.size()}, c.changed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.areas.isEmpty(); }));
+    EXPECT_EQ(painted.areas, QList<QRect>{c.repaints});
+    const QImage screen =
+        window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    if (c.repaints.size() != image->size()) {
+        EXPECT_EQ(screen.copy(image->geometry()), next); // the old frame nowhere
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ImageControlFrames,
+    ::testing::Values(
+        FrameCase{"SameSize", false, {40, 30}, {2, 3, 5, 4}, {2, 3, 5, 4}},
+        FrameCase{"SameSizeAllChanged", false, {40, 30}, {0, 0, 40, 30}, {0, 0, 40, 30}},
+        // Drawn scaled: every pixel of the area may change.
+        FrameCase{"Stretched", true, {40, 30}, {2, 3, 5, 4}, {0, 0, 80, 60}},
+        FrameCase{"SmallerThanItsArea", false, {20, 15}, {2, 3, 5, 4}, {0, 0, 40, 30}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

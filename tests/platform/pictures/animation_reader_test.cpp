@@ -31,6 +31,15 @@ QRgb shown(const QImage &image, int x, int y)
     return image.pixel(x, y);
 }
 
+// A frame of one colour at a place on the canvas, disposed as given.
+GifFrame placedFrame(QSize size, QRgb colour, QPoint at, int disposal = 1)
+{
+    GifFrame frame = solidFrame(size, colour);
+    frame.at = at;
+    frame.disposal = disposal;
+    return frame;
+}
+
 std::vector<GifFrame> redGreenBlue(int delay = 20)
 {
     return {solidFrame(kCanvas, kRed, delay), solidFrame(kCanvas, kGreen, delay),
@@ -216,12 +225,9 @@ class AnimationDisposal : public AnimationReaderTest,
 TEST_P(AnimationDisposal, ComposesFramesAsBrowsersDo)
 {
     const DisposalCase &c = GetParam();
-    GifFrame square = solidFrame({4, 4}, kGreen);
+    GifFrame square = placedFrame({4, 4}, kGreen, {2, 2}, c.disposal);
     square.image.setPixel(0, 0, 0x00000000);
-    square.at = {2, 2};
-    square.disposal = c.disposal;
-    GifFrame dot = solidFrame({1, 1}, kBlue);
-    dot.at = {15, 11};
+    const GifFrame dot = placedFrame({1, 1}, kBlue, {15, 11});
     const auto reader =
         open(gifFile(kCanvas, {solidFrame(kCanvas, kRed), square, dot}, std::nullopt));
     ASSERT_NE(reader, nullptr);
@@ -252,11 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Disposals, AnimationDisposal,
 // transparent colour.
 TEST_F(AnimationReaderTest, AClearedFrameShowsBlackNotTheFilesBackgroundColour)
 {
-    GifFrame square = solidFrame({4, 4}, kGreen);
-    square.at = {2, 2};
-    square.disposal = 2;
-    GifFrame dot = solidFrame({1, 1}, kBlue);
-    dot.at = {15, 11};
+    const GifFrame square = placedFrame({4, 4}, kGreen, {2, 2}, 2);
+    const GifFrame dot = placedFrame({1, 1}, kBlue, {15, 11});
     const auto reader =
         open(gifFile(kCanvas, {solidFrame(kCanvas, kRed), square, dot}, std::nullopt, kWhite));
     ASSERT_NE(reader, nullptr);
@@ -309,6 +312,27 @@ TEST_F(AnimationReaderTest, InterlacedFramesComposeAsPlainOnes)
             EXPECT_EQ(shown(frame->image, 0, y), kRed) << interlaced << " row " << y;
         }
     }
+}
+
+// What changed from frame to frame: the frame's area, with the last one's
+// where its disposal took it away; all of the canvas at each play's start.
+TEST_F(AnimationReaderTest, EachFrameSaysWhatChangedOnTheCanvas)
+{
+    const GifFrame square = placedFrame({4, 4}, kGreen, {2, 2}, 2);
+    const GifFrame dot = placedFrame({1, 1}, kBlue, {15, 11});
+    const GifFrame restored = placedFrame({3, 2}, kWhite, {8, 1}, 3);
+    const GifFrame outside = placedFrame({4, 4}, kWhite, {20, 20});
+    const auto reader =
+        open(gifFile(kCanvas, {solidFrame(kCanvas, kRed), square, dot, restored, outside, dot}, 1));
+    ASSERT_NE(reader, nullptr);
+    QList<QRect> changed;
+    while (const auto frame = reader->next())
+        changed << frame->changed;
+    const QRect all(QPoint(0, 0), kCanvas);
+    const QList<QRect> expected = {
+        all,          {2, 2, 4, 4}, QRect(2, 2, 4, 4) | QRect(15, 11, 1, 1),
+        {8, 1, 3, 2}, {8, 1, 3, 2}, {15, 11, 1, 1}};
+    EXPECT_EQ(changed, expected + expected); // and again on the second play
 }
 
 // --- What is no animation ----------------------------------------------------
