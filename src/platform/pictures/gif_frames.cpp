@@ -152,7 +152,7 @@ std::unique_ptr<GifFrames> GifFrames::open(QIODevice &device, qint64 maxCanvasPi
     if (canvas.isEmpty() || qint64(canvas.width()) * canvas.height() > maxCanvasPixels)
         return nullptr;
     frames->m_canvas = QRect(QPoint(0, 0), canvas);
-    frames->scan();
+    frames->scan(); // a file cut short plays the frames it holds
     if (!frames->rewind())
         return nullptr;
     return frames;
@@ -177,25 +177,25 @@ void GifFrames::close() noexcept
     }
 }
 
-bool GifFrames::scan()
+void GifFrames::scan()
 {
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(m_gif, &type) == GIF_ERROR)
-            return false;
+            return;
         switch (type) {
         case IMAGE_DESC_RECORD_TYPE:
             if (DGifGetImageHeader(m_gif) == GIF_ERROR)
-                return false;
+                return;
             ++m_frameCount;
             if (!skipPixels(m_gif))
-                return false;
+                return;
             break;
         case EXTENSION_RECORD_TYPE: {
             int code = 0;
             GifByteType *block = nullptr;
             if (DGifGetExtension(m_gif, &code, &block) == GIF_ERROR)
-                return false;
+                return;
             bool ok = true;
             if (code == APPLICATION_EXT_FUNC_CODE) {
                 const std::optional<int> count = readLoopCount(m_gif, block, ok);
@@ -205,14 +205,14 @@ bool GifFrames::scan()
                 ok = skipExtension(m_gif, block);
             }
             if (!ok)
-                return false;
+                return;
             break;
         }
         case TERMINATE_RECORD_TYPE:
             m_whole = true;
-            return true;
+            return;
         default:
-            return false;
+            return;
         }
     }
 }

@@ -72,7 +72,7 @@ private:
     GifFrames(QIODevice &device, qint64 maxFramePixels, std::shared_ptr<FrameBuffers> buffers);
     bool openAtStart();
     void close() noexcept;
-    bool scan();
+    void scan();
     std::optional<Frame> compose();
     void buildBase(QImage &out) const;
     bool drawPixels(QImage &out, const QRect &visible);
