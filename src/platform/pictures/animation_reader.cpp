@@ -3,48 +3,15 @@
 #include "platform/pictures/decoder_messages.h"
 #include "platform/pictures/plain_file.h"
 
-#include <cstring>
 #include <new>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace platform {
 namespace {
 
-// Copies a line of 32-bit pixels and tells whether every one has an alpha
-// byte of 255, reading each pixel once: four at a time where the processor
-// has SSE2 (every x86-64 one).
-bool copyLineTellingOpaque(QRgb *to, const QRgb *from, int width)
-{
-    quint32 all = 0xffffffffu;
-    int x = 0;
-#ifdef __SSE2__
-    __m128i four = _mm_set1_epi32(-1);
-    for (; x + 4 <= width; x += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), pixels);
-        four = _mm_and_si128(four, pixels);
-    }
-    quint32 lanes[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), four);
-    all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
-#endif
-    for (; x < width; ++x) {
-        to[x] = from[x];
-        all &= from[x];
-    }
-    return (all & 0xff000000u) == 0xff000000u;
-}
-
 // Copies a line of ARGB32 pixels composed over black: each pixel as it shows
-// on the show's black, opaque. Most lines of most frames are opaque already,
-// and are only copied.
+// on the show's black, opaque.
 void copyLineOverBlack(QRgb *to, const QRgb *from, int width)
 {
-    if (copyLineTellingOpaque(to, from, width))
-        return;
     for (int x = 0; x < width; ++x)
         to[x] = qPremultiply(from[x]) | 0xff000000u;
 }
@@ -55,12 +22,6 @@ void copyPremultipliedLineOverBlack(QRgb *to, const QRgb *from, int width)
 {
     for (int x = 0; x < width; ++x)
         to[x] = from[x] | 0xff000000u;
-}
-
-bool isThirtyTwoBit(QImage::Format format)
-{
-    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-           format == QImage::Format_ARGB32_Premultiplied;
 }
 
 } // namespace
@@ -169,7 +130,7 @@ std::optional<AnimationFrame> AnimationReader::nextQtFrame()
     // Frames are shown on the show's black: composed over it here, on the
     // worker, each frame is opaque and the painter copies it to the screen
     // as it is, without blending.
-    if (!isThirtyTwoBit(decoded.format()))
+    if (!FrameBuffers::holds(decoded.format()))
         decoded = decoded.convertToFormat(QImage::Format_ARGB32);
     FrameBuffers::LineCopy compose = nullptr;
     if (decoded.format() == QImage::Format_ARGB32_Premultiplied)

@@ -17,15 +17,11 @@ std::shared_ptr<FrameBuffers> FrameBuffers::create()
     return std::shared_ptr<FrameBuffers>(new FrameBuffers);
 }
 
-namespace {
-
-bool is32Bit(QImage::Format format)
+bool FrameBuffers::holds(QImage::Format format) noexcept
 {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
            format == QImage::Format_ARGB32_Premultiplied;
 }
-
-} // namespace
 
 QImage FrameBuffers::copyOf(const QImage &image)
 {
@@ -61,7 +57,7 @@ QImage FrameBuffers::wrap(std::unique_ptr<Loan> loan, QSize size, qsizetype byte
 
 QImage FrameBuffers::copyOf(const QImage &image, QImage::Format format, LineCopy copyLine)
 {
-    if (!is32Bit(image.format()) || !is32Bit(format))
+    if (!holds(image.format()) || !holds(format))
         return image;
     const qsizetype bytes = image.sizeInBytes();
     std::unique_ptr<Loan> loan = lend(bytes);

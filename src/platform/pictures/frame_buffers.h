@@ -24,6 +24,10 @@ public:
 
     [[nodiscard]] static std::shared_ptr<FrameBuffers> create();
 
+    // Whether pictures of the format are copied into buffers: the 32-bit
+    // formats.
+    [[nodiscard]] static bool holds(QImage::Format format) noexcept;
+
     FrameBuffers(const FrameBuffers &) = delete;
     FrameBuffers &operator=(const FrameBuffers &) = delete;
 

@@ -451,6 +451,17 @@ TEST_F(AnimationReaderTest, FramesOutsideOrLargerThanTheCanvasAreClippedToIt)
     }
 }
 
+// A frame of more pixels than a canvas may have is not decoded: the
+// animation ends at the frame before it.
+TEST_F(AnimationReaderTest, AFrameLargerThanTheLimitEndsTheAnimation)
+{
+    const GifFrame larger = placedFrame({40, 30}, kBlue, {0, 0});
+    const auto reader = open(gifFile(kCanvas, {solidFrame(kCanvas, kRed), larger}, 0), 16 * 12 * 2);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(colours(*reader, 4), QList<QRgb>{kRed});
+    EXPECT_FALSE(reader->next().has_value());
+}
+
 TEST_F(AnimationReaderTest, ThousandsOfFramesAreReadOneAtATime)
 {
     std::vector<GifFrame> frames;
