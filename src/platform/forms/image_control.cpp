@@ -44,10 +44,9 @@ void ImageControl::setFrame(Picture frame, const QRect &changed)
     m_picture = std::move(frame);
     m_scaled = QImage();
     updateOpaque();
-    const QSize target = m_stretch ? size() : m_picture.naturalSize;
     const qreal ratio = devicePixelRatioF();
     const QSize image = m_picture.image.size();
-    if (image != before || image != devicePixels(target, ratio)) {
+    if (image != before || image != devicePixels(drawnSize(), ratio)) {
         update(); // drawn scaled, or unlike the frame before it
         return;
     }
@@ -97,16 +96,21 @@ void ImageControl::updateGeometryFromTwips()
 // frame of an animation.
 void ImageControl::updateOpaque()
 {
-    const bool covers = !m_picture.isNull() && !m_picture.naturalSize.isEmpty() &&
-                        (m_stretch || size() == m_picture.naturalSize);
+    const bool covers =
+        !m_picture.isNull() && !m_picture.naturalSize.isEmpty() && drawnSize() == size();
     setAttribute(Qt::WA_OpaquePaintEvent, covers && !m_picture.image.hasAlphaChannel());
+}
+
+QSize ImageControl::drawnSize() const
+{
+    return m_stretch ? size() : m_picture.naturalSize;
 }
 
 void ImageControl::paintEvent(QPaintEvent *)
 {
     if (m_picture.isNull())
         return;
-    const QSize target = m_stretch ? size() : m_picture.naturalSize;
+    const QSize target = drawnSize();
     if (target.isEmpty())
         return;
     const qreal ratio = devicePixelRatioF();

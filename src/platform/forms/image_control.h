@@ -55,6 +55,8 @@ protected:
 private:
     void updateGeometryFromTwips();
     void updateOpaque();
+    // The size the picture is drawn at, in the control's own pixels.
+    [[nodiscard]] QSize drawnSize() const;
 
     Picture m_picture;
     QImage m_scaled; // the picture as last drawn, in device pixels
